@@ -1,0 +1,34 @@
+#include "output/data_set_exporter.h"
+
+#include "output/html_template.h"
+#include "output/text_export_writer.h"
+#include "output/xml_export_writer.h"
+
+namespace rowcrate {
+
+ExportOutcome DataSetExporter::exportDataSet(const MemoryTable &table,
+                                             const ExportSettings &settings,
+                                             const ExportProgress &progress)
+{
+    switch (settings.format) {
+    case ExportFormat::Html: {
+        QStringList lines;
+        QString error;
+        if (!HtmlTemplate::load(settings.templateFileName, &lines, &error))
+            return ExportOutcome::failed(settings.fileName, error);
+        return m_html.write(table, settings.fileName, lines, progress);
+    }
+    case ExportFormat::Xml:
+        return XmlExportWriter().write(table, settings.fileName, progress);
+    case ExportFormat::Text:
+        return TextExportWriter().write(table, settings.fileName, settings.textSeparator(),
+                                        settings.fixedWidth, progress);
+    case ExportFormat::Xls:
+    case ExportFormat::Xlsx:
+        break;
+    }
+    return {ExportOutcome::Status::NotAvailable, settings.fileName,
+            QStringLiteral("This file format is not available.")};
+}
+
+} // namespace rowcrate

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "output/export_outcome.h"
+#include "output/export_settings.h"
+#include "output/html_export_writer.h"
+
+namespace rowcrate {
+
+class MemoryTable;
+
+/// The export engine: writes one memory table, in its current display order
+/// and with its visible fields only, to the file and format of an
+/// ExportSettings. Never shows anything; the outcome says how it ended.
+/// Spreadsheet formats answer NotAvailable until their writers are plugged in.
+class DataSetExporter
+{
+public:
+    ExportOutcome exportDataSet(const MemoryTable &table, const ExportSettings &settings,
+                                const ExportProgress &progress = {});
+
+private:
+    HtmlExportWriter m_html; ///< keeps the HTML row counter, reset by every export
+};
+
+} // namespace rowcrate

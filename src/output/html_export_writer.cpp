@@ -1,0 +1,173 @@
+#include "output/html_export_writer.h"
+
+#include "core/memory_table.h"
+#include "output/exported_columns.h"
+#include "output/html_template.h"
+#include "output/value_formatter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace rowcrate {
+
+namespace {
+
+constexpr qsizetype kFlushChars = qsizetype(1) << 18;
+constexpr qsizetype kProgressRows = 4096;
+
+// Odd data rows get the light colour of the writer's style, even rows the window colour.
+constexpr QLatin1StringView kOddRowColour{"#F0FBFF"};
+constexpr QLatin1StringView kEvenRowColour{"#FFFFFF"};
+
+class Utf8Sink
+{
+public:
+    explicit Utf8Sink(const QString &fileName) : m_file(fileName) {}
+    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool flush(QString &buf)
+    {
+        const QByteArray bytes = buf.toUtf8();
+        buf.resize(0);
+        return m_file.write(bytes) == bytes.size();
+    }
+    bool close()
+    {
+        const bool ok = m_file.flush();
+        m_file.close();
+        return ok;
+    }
+    QString errorString() const { return m_file.errorString(); }
+
+private:
+    QFile m_file;
+};
+
+} // namespace
+
+void HtmlExportWriter::appendEscaped(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out.append(QLatin1String("&amp;"));
+            break;
+        case '<':
+            out.append(QLatin1String("&lt;"));
+            break;
+        case '>':
+            out.append(QLatin1String("&gt;"));
+            break;
+        case '"':
+            out.append(QLatin1String("&quot;"));
+            break;
+        default:
+            out.append(c);
+        }
+    }
+}
+
+QLatin1StringView HtmlExportWriter::nextRowAttributes()
+{
+    const int row = m_rowCounter++;
+    return (row > 0 && row % 10 == 0) ? QLatin1StringView(" class=\"sep\"") : QLatin1StringView();
+}
+
+ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &fileName,
+                                      const QStringList &templateLines,
+                                      const ExportProgress &progress)
+{
+    m_rowCounter = 0;
+    m_pictureCounter = 0;
+    const ValueFormatter fmt(WriterSettings::forHtml());
+    const std::vector<int> cols = exportedColumns(table);
+    const QDir pictureDir = QFileInfo(fileName).absoluteDir();
+
+    Utf8Sink sink(fileName);
+    if (!sink.open())
+        return ExportOutcome::failed(fileName, sink.errorString());
+
+    const HtmlTemplate::BodyEnd bodyEnd = HtmlTemplate::findBodyEnd(templateLines);
+    const qsizetype headLines = bodyEnd.line < 0 ? templateLines.size() : bodyEnd.line;
+    QString buf;
+    buf.reserve(kFlushChars + 4096);
+    for (qsizetype i = 0; i < headLines; ++i)
+        buf.append(templateLines[i]).append(QLatin1String("\r\n"));
+    if (bodyEnd.line >= 0)
+        buf.append(QStringView(templateLines[bodyEnd.line]).left(bodyEnd.column));
+
+    buf.append(QLatin1String("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n"));
+    buf.append(QLatin1String("<tr")).append(nextRowAttributes()).append(QLatin1String(">\r\n"));
+    for (int c : cols) {
+        buf.append(QLatin1String("  <td class=\"header\">"));
+        const QString &name = table.field(c).name;
+        if (name.isEmpty())
+            buf.append(QLatin1String("&nbsp"));
+        else
+            appendEscaped(buf, name);
+        buf.append(QLatin1String("</td>\r\n"));
+    }
+    buf.append(QLatin1String("</tr>\r\n"));
+
+    QString value;
+    const qsizetype total = table.rowCount();
+    for (qsizetype pos = 0; pos < total; ++pos) {
+        const qsizetype row = table.rowAt(pos);
+        buf.append(QLatin1String("<tr bgcolor=\""))
+            .append(pos % 2 == 0 ? kOddRowColour : kEvenRowColour)
+            .append(QLatin1Char('"'))
+            .append(nextRowAttributes())
+            .append(QLatin1String(">\r\n"));
+        for (int c : cols) {
+            buf.append(QLatin1String("  <td>"));
+            QImage picture;
+            if (table.field(c).type == FieldType::Graphic && !table.isNull(row, c))
+                picture = QImage::fromData(table.bytesValue(row, c));
+            if (!picture.isNull()) {
+                const QString name = QStringLiteral("img%1.png").arg(++m_pictureCounter);
+                if (!picture.save(pictureDir.filePath(name), "PNG")) {
+                    sink.flush(buf);
+                    sink.close();
+                    return ExportOutcome::failed(
+                        fileName, QStringLiteral("Cannot write %1").arg(pictureDir.filePath(name)));
+                }
+                buf.append(QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
+                               .arg(name)
+                               .arg(picture.width())
+                               .arg(picture.height()));
+            } else {
+                value.resize(0);
+                fmt.append(value, table, row, c);
+                if (value.isEmpty())
+                    buf.append(QLatin1String("&nbsp"));
+                else
+                    appendEscaped(buf, value);
+            }
+            buf.append(QLatin1String("</td>\r\n"));
+        }
+        buf.append(QLatin1String("</tr>\r\n"));
+        if (buf.size() >= kFlushChars && !sink.flush(buf))
+            return ExportOutcome::failed(fileName, sink.errorString());
+        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total)) {
+            sink.flush(buf);
+            sink.close();
+            return ExportOutcome::canceled(fileName);
+        }
+    }
+    buf.append(QLatin1String("</table>\r\n"));
+
+    if (bodyEnd.line >= 0) {
+        buf.append(QStringView(templateLines[bodyEnd.line]).mid(bodyEnd.column))
+            .append(QLatin1String("\r\n"));
+        for (qsizetype i = bodyEnd.line + 1; i < templateLines.size(); ++i)
+            buf.append(templateLines[i]).append(QLatin1String("\r\n"));
+    }
+    if (!sink.flush(buf) || !sink.close())
+        return ExportOutcome::failed(fileName, sink.errorString());
+    if (progress)
+        progress(total, total);
+    return ExportOutcome::succeeded(fileName);
+}
+
+} // namespace rowcrate

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "output/export_outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace rowcrate {
+
+class MemoryTable;
+
+/// Writes a memory table as an HTML page built from a template: the template's
+/// lines (each followed by CR LF) with the table inserted before the first
+/// closing body tag, or appended when the template has none. The whole page is
+/// UTF-8.
+///
+/// The table has a caption row of field names (cells of class "header") and
+/// one row per table row in display order, one cell per line indented by two
+/// spaces. Every tenth table row after the caption row (10, 20, ...; the
+/// caption row is 0) carries class="sep"; the count starts afresh with every
+/// write(). Values are escaped, empty values are "&nbsp". Pictures of Graphic
+/// fields are saved beside the page as img1.png, img2.png, ... and shown with
+/// an img tag. A cancel or failure leaves what was written.
+class HtmlExportWriter
+{
+public:
+    ExportOutcome write(const MemoryTable &table, const QString &fileName,
+                        const QStringList &templateLines, const ExportProgress &progress = {});
+
+    /// Escapes text for element content and attribute values.
+    static void appendEscaped(QString &out, QStringView text);
+
+private:
+    /// Extra attribute text for the next table row; counts the row.
+    QLatin1StringView nextRowAttributes();
+
+    int m_rowCounter = 0;
+    int m_pictureCounter = 0;
+};
+
+} // namespace rowcrate

@@ -1,0 +1,93 @@
+#include "output/text_export_writer.h"
+
+#include "core/memory_table.h"
+#include "output/exported_columns.h"
+#include "output/utf16_le_file.h"
+#include "output/value_formatter.h"
+
+namespace rowcrate {
+
+namespace {
+
+constexpr qsizetype kFlushChars = qsizetype(1) << 19;
+constexpr qsizetype kProgressRows = 4096;
+
+/// Longest text per column, captions included, for the fixed-width layout.
+std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<int> &cols,
+                                    const ValueFormatter &fmt)
+{
+    std::vector<qsizetype> widths;
+    for (int c : cols)
+        widths.push_back(table.field(c).name.size());
+    QString scratch;
+    for (qsizetype pos = 0; pos < table.rowCount(); ++pos) {
+        const qsizetype row = table.rowAt(pos);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            scratch.resize(0);
+            fmt.append(scratch, table, row, cols[i]);
+            widths[i] = std::max(widths[i], scratch.size());
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
+ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &fileName,
+                                      QChar separator, bool fixedWidth,
+                                      const ExportProgress &progress) const
+{
+    const ValueFormatter fmt(WriterSettings::forText());
+    const std::vector<int> cols = exportedColumns(table);
+    const std::vector<qsizetype> widths =
+        fixedWidth ? columnWidths(table, cols, fmt) : std::vector<qsizetype>(cols.size(), 0);
+
+    Utf16LeFile file;
+    if (!file.open(fileName))
+        return ExportOutcome::failed(fileName, file.errorString());
+
+    QString buf;
+    buf.reserve(kFlushChars + 4096);
+    auto endCell = [&](size_t i, qsizetype start) {
+        if (fixedWidth && buf.size() - start < widths[i])
+            buf.resize(start + widths[i], QLatin1Char(' '));
+    };
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i > 0)
+            buf.append(separator);
+        const qsizetype start = buf.size();
+        buf.append(table.field(cols[i]).name);
+        endCell(i, start);
+    }
+    buf.append(QLatin1String("\r\n"));
+
+    const qsizetype total = table.rowCount();
+    for (qsizetype pos = 0; pos < total; ++pos) {
+        const qsizetype row = table.rowAt(pos);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i > 0)
+                buf.append(separator);
+            const qsizetype start = buf.size();
+            fmt.append(buf, table, row, cols[i]);
+            endCell(i, start);
+        }
+        buf.append(QLatin1String("\r\n"));
+        if (buf.size() >= kFlushChars) {
+            if (!file.write(buf))
+                return ExportOutcome::failed(fileName, file.errorString());
+            buf.resize(0);
+        }
+        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total)) {
+            file.write(buf);
+            file.close();
+            return ExportOutcome::canceled(fileName);
+        }
+    }
+    if (!file.write(buf) || !file.close())
+        return ExportOutcome::failed(fileName, file.errorString());
+    if (progress)
+        progress(total, total);
+    return ExportOutcome::succeeded(fileName);
+}
+
+} // namespace rowcrate

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "output/export_outcome.h"
+
+#include <QChar>
+#include <QString>
+
+namespace rowcrate {
+
+class MemoryTable;
+
+/// Writes a memory table as a UTF-16 LE text file (byte-order mark FF FE): a
+/// line of field names, then one line per row in display order; every line
+/// ends with CR LF, values are never quoted and the separator stands between
+/// values only. In fixed-width mode every value, caption included, is padded
+/// with spaces on the right to the longest text of its column and the
+/// separator is still written. A cancel or failure leaves the partial file.
+class TextExportWriter
+{
+public:
+    ExportOutcome write(const MemoryTable &table, const QString &fileName, QChar separator,
+                        bool fixedWidth, const ExportProgress &progress = {}) const;
+};
+
+} // namespace rowcrate

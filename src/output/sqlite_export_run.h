@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace rowcrate {
+
+class MemoryTable;
+
+/// One run of the SQLite export without its wizard: optionally deletes the
+/// existing file, opens the database, exports every table in order and logs
+/// each step through the log callback (the caller adds time stamps). A failed
+/// table is logged and the run goes on with the next one.
+class SqliteExportRun
+{
+public:
+    struct Options {
+        QString fileName;
+        bool overwrite = false;
+        bool exclusive = true;
+        bool synchronousOff = true;
+        bool dropTables = true;
+    };
+    struct Item {
+        const MemoryTable *table = nullptr; ///< borrowed for the run
+        QString tableName;
+    };
+    using Log = std::function<void(const QString &line)>;
+
+    /// Returns whether the database file exists afterwards.
+    static bool run(const Options &options, const std::vector<Item> &items, const Log &log);
+
+    /// "1 byte", "12 bytes", "1.500 KB", ... with the user's locale.
+    static QString formatByteSize(qint64 bytes);
+};
+
+} // namespace rowcrate

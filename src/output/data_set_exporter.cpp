@@ -4,7 +4,8 @@
 #include "output/text_export_writer.h"
 #include "output/xml_export_writer.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 ExportOutcome DataSetExporter::exportDataSet(const MemoryTable &table,
                                              const ExportSettings &settings,

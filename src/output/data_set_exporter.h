@@ -4,7 +4,8 @@
 #include "output/export_settings.h"
 #include "output/html_export_writer.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -14,11 +15,11 @@ class MemoryTable;
 /// Spreadsheet formats answer NotAvailable until their writers are plugged in.
 class DataSetExporter
 {
-public:
+  public:
     ExportOutcome exportDataSet(const MemoryTable &table, const ExportSettings &settings,
                                 const ExportProgress &progress = {});
 
-private:
+  private:
     HtmlExportWriter m_html; ///< keeps the HTML row counter, reset by every export
 };
 

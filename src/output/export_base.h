@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -13,7 +14,7 @@ class MemoryTable;
 /// of one exportTable() call.
 class ExportBase
 {
-public:
+  public:
     ExportBase() = default;
     virtual ~ExportBase() = default;
     ExportBase(const ExportBase &) = delete;
@@ -22,7 +23,7 @@ public:
     const QStringList &messages() const { return m_messages; }
     const QString &tableName() const { return m_tableName; }
 
-protected:
+  protected:
     virtual bool createTable() = 0;
     virtual bool loadData() = 0;
 

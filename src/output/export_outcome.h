@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Called now and then while rows are written; returning false cancels the export.
 using ExportProgress = std::function<bool(std::int64_t rowsDone, std::int64_t rowsTotal)>;

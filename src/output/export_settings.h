@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// File formats of the data-set export. The values 0..3 are the stored codes of
 /// the export dialog and must not change; Xlsx is an addition of this program.

@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdio>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 struct StatementFinalizer {
     void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -45,8 +47,8 @@ int formatDateTime(char *buf, size_t size, qint64 msecs, bool withTime)
     const WallClock w = WallClock::fromMsecs(msecs);
     if (!withTime)
         return std::snprintf(buf, size, "%04d-%02d-%02d", w.year, w.month, w.day);
-    return std::snprintf(buf, size, "%04d-%02d-%02d %02d:%02d:%02d", w.year, w.month, w.day,
-                         w.hour, w.minute, w.second);
+    return std::snprintf(buf, size, "%04d-%02d-%02d %02d:%02d:%02d", w.year, w.month, w.day, w.hour,
+                         w.minute, w.second);
 }
 
 } // namespace
@@ -118,8 +120,7 @@ bool ExportToSQLite::exec(const QString &sql, QString *error)
         return false;
     }
     char *message = nullptr;
-    if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message)
-        == SQLITE_OK)
+    if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     *error = message ? QString::fromUtf8(message) : lastError();
     sqlite3_free(message);
@@ -141,8 +142,8 @@ bool ExportToSQLite::openExportDatabase(const QString &fileName, bool exclusive,
         return false;
     }
     QString error;
-    if ((exclusive && !exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &error))
-        || (synchronousOff && !exec(QStringLiteral("PRAGMA synchronous=0"), &error))) {
+    if ((exclusive && !exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &error)) ||
+        (synchronousOff && !exec(QStringLiteral("PRAGMA synchronous=0"), &error))) {
         m_messages.append(error);
         return false;
     }
@@ -188,12 +189,12 @@ std::vector<int> ExportToSQLite::tableColumns() const
 QString ExportToSQLite::createTableStatement()
 {
     m_statementLines.clear();
-    m_statementLines.append(QStringLiteral("CREATE TABLE IF NOT EXISTS ")
-                            + quoteIdentifier(m_tableName) + QStringLiteral(" ("));
+    m_statementLines.append(QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
+                            quoteIdentifier(m_tableName) + QStringLiteral(" ("));
     for (int c : tableColumns()) {
         const FieldDef &f = m_source->field(c);
-        m_statementLines.append(quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f.type)
-                                + QLatin1Char(','));
+        m_statementLines.append(quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f.type) +
+                                QLatin1Char(','));
     }
     // Without any column this cuts the "(" and SQLite rejects the statement.
     m_statementLines.last().chop(1);
@@ -223,17 +224,18 @@ bool ExportToSQLite::loadData()
         names.append(quoteIdentifier(m_source->field(c).name));
         marks.append(QStringLiteral("?"));
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(m_tableName)
-                        + QLatin1Char('(') + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(m_tableName) +
+                        QLatin1Char('(') + names.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
     if (!m_db) {
         m_messages.append(QStringLiteral("The database is not open."));
         return false;
     }
     sqlite3_stmt *raw = nullptr;
     const QByteArray sqlUtf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db.get(), sqlUtf8.constData(), int(sqlUtf8.size()), &raw, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db.get(), sqlUtf8.constData(), int(sqlUtf8.size()), &raw, nullptr) !=
+        SQLITE_OK) {
         m_messages.append(lastError());
         return false;
     }
@@ -279,9 +281,9 @@ bool ExportToSQLite::loadData()
             case Binding::Date:
             case Binding::DateTime: {
                 char *buf = dateBuffers[i].data();
-                const int len = formatDateTime(buf, dateBuffers[i].size(),
-                                               t.dateTimeMsecs(row, col),
-                                               bindings[i] == Binding::DateTime);
+                const int len =
+                    formatDateTime(buf, dateBuffers[i].size(), t.dateTimeMsecs(row, col),
+                                   bindings[i] == Binding::DateTime);
                 rc = sqlite3_bind_text(insert.get(), param, buf, len, SQLITE_STATIC);
                 break;
             }

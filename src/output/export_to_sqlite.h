@@ -10,7 +10,8 @@
 
 struct sqlite3;
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Copies memory tables into tables of a SQLite database file through one
 /// connection, open from openExportDatabase() until the object is destroyed.
@@ -22,7 +23,7 @@ namespace rowcrate {
 /// column are never written.
 class ExportToSQLite : public ExportBase
 {
-public:
+  public:
     static constexpr int kRowsPerTransaction = 1000;
     /// Called after every committed transaction and at the end with (rows written, rows).
     using Progress = std::function<void(std::int64_t rowsDone, std::int64_t rowsTotal)>;
@@ -50,7 +51,7 @@ public:
     /// The CREATE TABLE text for the source table (lines joined by CR LF).
     QString createTableStatement();
 
-private:
+  private:
     struct DbCloser {
         void operator()(sqlite3 *db) const;
     };

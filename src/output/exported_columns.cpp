@@ -2,7 +2,8 @@
 
 #include "core/memory_table.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 std::vector<int> exportedColumns(const MemoryTable &table)
 {

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 

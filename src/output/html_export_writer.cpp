@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QImage>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kFlushChars = qsizetype(1) << 18;
 constexpr qsizetype kProgressRows = 4096;
@@ -23,7 +25,7 @@ constexpr QLatin1StringView kEvenRowColour{"#FFFFFF"};
 
 class Utf8Sink
 {
-public:
+  public:
     explicit Utf8Sink(const QString &fileName) : m_file(fileName) {}
     bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
     bool flush(QString &buf)
@@ -40,7 +42,7 @@ public:
     }
     QString errorString() const { return m_file.errorString(); }
 
-private:
+  private:
     QFile m_file;
 };
 

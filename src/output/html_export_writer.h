@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -23,14 +24,14 @@ class MemoryTable;
 /// an img tag. A cancel or failure leaves what was written.
 class HtmlExportWriter
 {
-public:
+  public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName,
                         const QStringList &templateLines, const ExportProgress &progress = {});
 
     /// Escapes text for element content and attribute values.
     static void appendEscaped(QString &out, QStringView text);
 
-private:
+  private:
     /// Extra attribute text for the next table row; counts the row.
     QLatin1StringView nextRowAttributes();
 

@@ -7,9 +7,11 @@
 
 #include <array>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; unassigned bytes map
 // to the C1 control of the same value, as the platform's code page does.

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// The page pattern of the HTML export: text lines with a closing body tag
 /// before which the table is inserted.
 class HtmlTemplate
 {
-public:
+  public:
     /// The built-in page "default" (38 lines, trailing blanks and TABs included).
     static QStringList builtInDefault();
 

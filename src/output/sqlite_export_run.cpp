@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 QString SqliteExportRun::formatByteSize(qint64 bytes)
 {
@@ -39,14 +40,14 @@ bool SqliteExportRun::run(const Options &options, const std::vector<Item> &items
         ExportToSQLite exporter;
         if (!exporter.openExportDatabase(fileName, options.exclusive, options.synchronousOff,
                                          options.dropTables)) {
-            log(QStringLiteral("error initializing database: ")
-                + exporter.messages().join(QLatin1Char('\n')));
+            log(QStringLiteral("error initializing database: ") +
+                exporter.messages().join(QLatin1Char('\n')));
         } else {
             for (const Item &item : items) {
                 if (!item.table)
                     continue;
-                log(QStringLiteral("exporting into table: ") + item.tableName
-                    + QStringLiteral("..."));
+                log(QStringLiteral("exporting into table: ") + item.tableName +
+                    QStringLiteral("..."));
                 if (exporter.exportTable(*item.table, item.tableName))
                     log(QStringLiteral("  completed."));
                 else

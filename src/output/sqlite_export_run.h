@@ -5,7 +5,8 @@
 #include <functional>
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -15,7 +16,7 @@ class MemoryTable;
 /// table is logged and the run goes on with the next one.
 class SqliteExportRun
 {
-public:
+  public:
     struct Options {
         QString fileName;
         bool overwrite = false;

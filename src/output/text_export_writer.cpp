@@ -5,9 +5,11 @@
 #include "output/utf16_le_file.h"
 #include "output/value_formatter.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kFlushChars = qsizetype(1) << 19;
 constexpr qsizetype kProgressRows = 4096;

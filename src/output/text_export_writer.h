@@ -5,7 +5,8 @@
 #include <QChar>
 #include <QString>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -17,7 +18,7 @@ class MemoryTable;
 /// separator is still written. A cancel or failure leaves the partial file.
 class TextExportWriter
 {
-public:
+  public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName, QChar separator,
                         bool fixedWidth, const ExportProgress &progress = {}) const;
 };

@@ -2,7 +2,8 @@
 
 #include <QtEndian>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 bool Utf16LeFile::open(const QString &fileName)
 {

@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 void appendNumber(QString &out, qint64 value, int minDigits = 1)
 {
@@ -209,7 +211,8 @@ void ValueFormatter::appendCurrency(QString &out, double value) const
         return;
     }
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2);
     const int len = static_cast<int>(res.ptr - buf);
     const int intDigits = len - 3; // "ddd.cc"
     if (std::signbit(value) && QLatin1StringView(buf, len) != QLatin1String("0.00"))

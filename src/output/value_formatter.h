@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -18,7 +19,7 @@ class MemoryTable;
 /// HTML page are the HTML writer's own business).
 class ValueFormatter
 {
-public:
+  public:
     explicit ValueFormatter(WriterSettings settings);
 
     void append(QString &out, const MemoryTable &table, qsizetype row, int col) const;
@@ -40,7 +41,7 @@ public:
         QString literal;
     };
 
-private:
+  private:
     WriterSettings m_settings;
     std::vector<Token> m_pattern; ///< compiled customDateTimeFormat, empty if none
 };

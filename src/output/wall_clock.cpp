@@ -1,8 +1,10 @@
 #include "output/wall_clock.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 kMsecsPerDay = 86400000;
 

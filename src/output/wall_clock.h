@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// The calendar fields of a memory-table date-time value (milliseconds since
 /// 1970-01-01T00:00, wall clock, no zone). Pure arithmetic, so writers can

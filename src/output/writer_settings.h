@@ -3,7 +3,8 @@
 #include <QChar>
 #include <QString>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// How the HTML, text and XML writers turn values into text. The settings are
 /// fixed per format; no user or regional setting changes them.

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class MemoryTable;
 
@@ -19,7 +20,7 @@ class MemoryTable;
 /// NULL is written as an empty value. A cancel or failure leaves the partial file.
 class XmlExportWriter
 {
-public:
+  public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName,
                         const ExportProgress &progress = {}) const;
 

@@ -15,7 +15,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace rowcrate::test {
+namespace rowcrate::test
+{
 
 /// Six visible columns of the common types plus the hidden row identifier
 /// (first, to show it is skipped wherever it stands). Sorted by name, so the

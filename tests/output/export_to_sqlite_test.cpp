@@ -11,7 +11,8 @@
 using namespace rowcrate;
 using namespace rowcrate::test;
 
-namespace {
+namespace
+{
 
 /// Output of the sqlite3 shell for the SQL, or its complaint.
 QString shell(const QString &db, const QString &sql)
@@ -24,7 +25,7 @@ QString shell(const QString &db, const QString &sql)
 
 class SqliteExport : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!runTool("sqlite3", {"-version"}).found)
@@ -54,20 +55,20 @@ TEST(SqliteExportTypes, MapsFieldTypesToColumnTypes)
         const char *sql;
     };
     const Case cases[] = {
-        {FieldType::String, "TEXT"},     {FieldType::Memo, "TEXT"},
-        {FieldType::WideString, "TEXT"}, {FieldType::WideMemo, "TEXT"},
+        {FieldType::String, "TEXT"},      {FieldType::Memo, "TEXT"},
+        {FieldType::WideString, "TEXT"},  {FieldType::WideMemo, "TEXT"},
         {FieldType::SmallInt, "INTEGER"}, {FieldType::Integer, "INTEGER"},
-        {FieldType::Word, "INTEGER"},    {FieldType::LargeInt, "INTEGER"},
+        {FieldType::Word, "INTEGER"},     {FieldType::LargeInt, "INTEGER"},
         {FieldType::LongWord, "INTEGER"}, {FieldType::ShortInt, "INTEGER"},
-        {FieldType::Byte, "INTEGER"},    {FieldType::Boolean, "BOOLEAN"},
-        {FieldType::Float, "REAL"},      {FieldType::Currency, "REAL"},
-        {FieldType::BCD, "NUMERIC"},     {FieldType::FMTBcdField, "NUMERIC"},
-        {FieldType::Date, "DATE"},       {FieldType::DateTime, "DATETIME"},
-        {FieldType::Bytes, "BLOB"},      {FieldType::VarBytes, "BLOB"},
-        {FieldType::Blob, "BLOB"},       {FieldType::Graphic, "BLOB"},
-        {FieldType::Guid, "GUID"},       {FieldType::Time, ""},
-        {FieldType::AutoInc, ""},        {FieldType::SQLTimeStamp, ""},
-        {FieldType::FixedChar, ""},      {FieldType::Extended, ""},
+        {FieldType::Byte, "INTEGER"},     {FieldType::Boolean, "BOOLEAN"},
+        {FieldType::Float, "REAL"},       {FieldType::Currency, "REAL"},
+        {FieldType::BCD, "NUMERIC"},      {FieldType::FMTBcdField, "NUMERIC"},
+        {FieldType::Date, "DATE"},        {FieldType::DateTime, "DATETIME"},
+        {FieldType::Bytes, "BLOB"},       {FieldType::VarBytes, "BLOB"},
+        {FieldType::Blob, "BLOB"},        {FieldType::Graphic, "BLOB"},
+        {FieldType::Guid, "GUID"},        {FieldType::Time, ""},
+        {FieldType::AutoInc, ""},         {FieldType::SQLTimeStamp, ""},
+        {FieldType::FixedChar, ""},       {FieldType::Extended, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExportToSQLite::sqlType(c.type), QString::fromLatin1(c.sql))
@@ -81,11 +82,12 @@ TEST_F(SqliteExport, StoresValuesByTypeInDisplayOrder)
     id.visible = false;
     FieldDef locked = FieldDef::of("locked", FieldType::Integer);
     locked.readOnly = true;
-    t.setFields({id, FieldDef::of("s", FieldType::WideString, 10), FieldDef::of("i", FieldType::LargeInt),
-                 FieldDef::of("b", FieldType::Boolean), FieldDef::of("f", FieldType::Float),
-                 FieldDef::of("c", FieldType::Currency), FieldDef::of("d", FieldType::Date),
-                 FieldDef::of("dt", FieldType::DateTime), FieldDef::of("bin", FieldType::Blob),
-                 FieldDef::of("tm", FieldType::Time), locked});
+    t.setFields({id, FieldDef::of("s", FieldType::WideString, 10),
+                 FieldDef::of("i", FieldType::LargeInt), FieldDef::of("b", FieldType::Boolean),
+                 FieldDef::of("f", FieldType::Float), FieldDef::of("c", FieldType::Currency),
+                 FieldDef::of("d", FieldType::Date), FieldDef::of("dt", FieldType::DateTime),
+                 FieldDef::of("bin", FieldType::Blob), FieldDef::of("tm", FieldType::Time),
+                 locked});
     const qsizetype r0 = t.appendRow();
     t.setText(r0, 1, u"z \u00e9\U0001F600");
     t.setInt(r0, 2, 9007199254740993LL);
@@ -108,14 +110,16 @@ TEST_F(SqliteExport, StoresValuesByTypeInDisplayOrder)
         ASSERT_TRUE(exporter.openExportDatabase(db, true, true, true));
         ASSERT_TRUE(exporter.exportTable(t, "t")) << exporter.messages().join('\n').toStdString();
     }
-    EXPECT_EQ(shell(db, "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('t')"),
-              QStringLiteral("s TEXT, i INTEGER, b BOOLEAN, f REAL, c REAL, d DATE, dt DATETIME, "
-                             "bin BLOB, locked INTEGER"));
-    EXPECT_EQ(shell(db, "SELECT typeof(s), quote(s), quote(i), typeof(b), quote(b), quote(f), "
-                        "quote(c), quote(d), quote(dt), quote(bin), quote(locked) FROM t ORDER BY rowid"),
-              QStringLiteral("text|''|NULL|integer|0|NULL|NULL|NULL|NULL|X''|NULL\n"
-                             "text|'z \u00e9\U0001F600'|9007199254740993|integer|1|0.5|12.25|"
-                             "'2014-03-01'|'2014-03-01 13:05:09'|X'00FF'|NULL"));
+    EXPECT_EQ(
+        shell(db, "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('t')"),
+        QStringLiteral("s TEXT, i INTEGER, b BOOLEAN, f REAL, c REAL, d DATE, dt DATETIME, "
+                       "bin BLOB, locked INTEGER"));
+    EXPECT_EQ(
+        shell(db, "SELECT typeof(s), quote(s), quote(i), typeof(b), quote(b), quote(f), "
+                  "quote(c), quote(d), quote(dt), quote(bin), quote(locked) FROM t ORDER BY rowid"),
+        QStringLiteral("text|''|NULL|integer|0|NULL|NULL|NULL|NULL|X''|NULL\n"
+                       "text|'z \u00e9\U0001F600'|9007199254740993|integer|1|0.5|12.25|"
+                       "'2014-03-01'|'2014-03-01 13:05:09'|X'00FF'|NULL"));
 }
 
 TEST_F(SqliteExport, QuotesHostileTableAndColumnNames)
@@ -137,10 +141,12 @@ TEST_F(SqliteExport, QuotesHostileTableAndColumnNames)
     EXPECT_EQ(shell(db, "SELECT group_concat(name, '|') FROM (SELECT name FROM sqlite_master "
                         "ORDER BY name)"),
               QStringLiteral("keep|") + hostileTable);
-    EXPECT_EQ(shell(db, QStringLiteral("SELECT name FROM pragma_table_info(%1)")
-                            .arg(QStringLiteral("'") + QString(hostileTable).replace("'", "''") + "'")),
-              hostileColumn);
-    EXPECT_EQ(shell(db, QStringLiteral("SELECT * FROM %1").arg(ExportToSQLite::quoteIdentifier(hostileTable))),
+    EXPECT_EQ(
+        shell(db, QStringLiteral("SELECT name FROM pragma_table_info(%1)")
+                      .arg(QStringLiteral("'") + QString(hostileTable).replace("'", "''") + "'")),
+        hostileColumn);
+    EXPECT_EQ(shell(db, QStringLiteral("SELECT * FROM %1")
+                            .arg(ExportToSQLite::quoteIdentifier(hostileTable))),
               QStringLiteral("42"));
 }
 
@@ -197,7 +203,8 @@ TEST_F(SqliteExport, RunLogsEveryStep)
                            "exporting into table: Dataset2...", "  error: near \")\": syntax error",
                            "exporting into table: Dataset3...", "  completed.", "export completed",
                            "database file name: " + db}));
-    EXPECT_TRUE(QRegularExpression("^file size: [0-9.,]+ KB$").match(log[10]).hasMatch()) << log[10].toStdString();
+    EXPECT_TRUE(QRegularExpression("^file size: [0-9.,]+ KB$").match(log[10]).hasMatch())
+        << log[10].toStdString();
     EXPECT_EQ(shell(db, "SELECT name FROM sqlite_master ORDER BY name"),
               QStringLiteral("Dataset1\nDataset3"));
     EXPECT_EQ(shell(db, "SELECT name, price, \"when\", ok FROM Dataset1 ORDER BY rowid"),
@@ -208,9 +215,10 @@ TEST_F(SqliteExport, RunReportsADatabaseThatCannotBeOpened)
 {
     SqliteExportRun::Options options;
     options.fileName = dir.filePath("no/such/folder/x.db");
-    EXPECT_EQ(runLog(options, {}),
-              QStringList({"export started", "error initializing database: unable to open database file",
-                           "export completed"}));
+    EXPECT_EQ(
+        runLog(options, {}),
+        QStringList({"export started", "error initializing database: unable to open database file",
+                     "export completed"}));
 }
 
 TEST(SqliteExportSizes, FormatsByteSizes)
@@ -222,6 +230,7 @@ TEST(SqliteExportSizes, FormatsByteSizes)
     EXPECT_EQ(SqliteExportRun::formatByteSize(1023), QStringLiteral("1,023 bytes"));
     EXPECT_EQ(SqliteExportRun::formatByteSize(1536), QStringLiteral("1.500 KB"));
     EXPECT_EQ(SqliteExportRun::formatByteSize(3 * 1048576), QStringLiteral("3.000 MB"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(2048LL * 1048576 * 1024), QStringLiteral("2,048.000 GB"));
+    EXPECT_EQ(SqliteExportRun::formatByteSize(2048LL * 1048576 * 1024),
+              QStringLiteral("2,048.000 GB"));
     QLocale::setDefault(c);
 }

@@ -12,7 +12,8 @@
 using namespace rowcrate;
 using namespace rowcrate::test;
 
-namespace {
+namespace
+{
 
 // Prints one line per table row: its class attribute, then the cells' texts
 // (an img tag as "img:src:width:height"), separated by "|".
@@ -233,15 +234,16 @@ TEST(HtmlExport, WritesCellsPicturesAndNoRowIdentifier)
     const QString page = dir.filePath("page.html");
     ASSERT_TRUE(HtmlExportWriter().write(t, page, HtmlTemplate::builtInDefault()).ok());
     EXPECT_EQ(htmlRows(readFile(page)),
-              QStringList({"-|header>s|header>pic", "-|a<b|img:img1.png:3:2",
-                           "-|\u00a0|(13 bytes)", "-|x|img:img2.png:3:2"}));
+              QStringList({"-|header>s|header>pic", "-|a<b|img:img1.png:3:2", "-|\u00a0|(13 bytes)",
+                           "-|x|img:img2.png:3:2"}));
     EXPECT_EQ(QImage(dir.filePath("img1.png")).size(), QSize(3, 2));
     EXPECT_TRUE(QFile::exists(dir.filePath("img2.png")));
 
     const QString sample = dir.filePath("sample.html");
     ASSERT_TRUE(HtmlExportWriter().write(makeSampleTable(), sample, {"<body></body>"}).ok());
-    EXPECT_EQ(htmlRows(readFile(sample)),
-              QStringList({"-|header>name|header>qty|header>price|header>when|header>ok|header>ratio",
-                           "-|apple|\u00a0|-$0.50|\u00a0|False|1E+20",
-                           "-|pear|3|$1,234.50|3/1/2014 13:05:09|True|0.25"}));
+    EXPECT_EQ(
+        htmlRows(readFile(sample)),
+        QStringList({"-|header>name|header>qty|header>price|header>when|header>ok|header>ratio",
+                     "-|apple|\u00a0|-$0.50|\u00a0|False|1E+20",
+                     "-|pear|3|$1,234.50|3/1/2014 13:05:09|True|0.25"}));
 }

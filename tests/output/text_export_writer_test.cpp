@@ -15,7 +15,8 @@ TEST(TextExport, SeparatorFollowsTheDelimiterRule)
         const char16_t *header;
     };
     const Case cases[] = {
-        {"tab", u"a\tb"}, {"", u"a\tb"}, {";", u"a;b"}, {",", u"a,b"}, {"|x", u"a|b"}, {" ", u"a b"},
+        {"tab", u"a\tb"}, {"", u"a\tb"},  {";", u"a;b"},
+        {",", u"a,b"},    {"|x", u"a|b"}, {" ", u"a b"},
     };
     QTemporaryDir dir;
     MemoryTable t;
@@ -26,7 +27,8 @@ TEST(TextExport, SeparatorFollowsTheDelimiterRule)
         s.fileName = dir.filePath("out.txt");
         s.delimiter = QString::fromUtf8(c.delimiter);
         ASSERT_TRUE(DataSetExporter().exportDataSet(t, s).ok());
-        EXPECT_EQ(readUtf16LeFile(s.fileName), QString::fromUtf16(c.header) + QStringLiteral("\r\n"))
+        EXPECT_EQ(readUtf16LeFile(s.fileName),
+                  QString::fromUtf16(c.header) + QStringLiteral("\r\n"))
             << "delimiter '" << c.delimiter << "'";
     }
 }
@@ -38,12 +40,12 @@ TEST(TextExport, WritesCaptionsAndRowsInDisplayOrderWithoutTheRowIdentifier)
     const MemoryTable t = makeSampleTable();
     const ExportOutcome outcome = TextExportWriter().write(t, file, QLatin1Char(';'), false);
     ASSERT_TRUE(outcome.ok()) << outcome.errorText.toStdString();
-    EXPECT_EQ(readUtf16LeFile(file),
-              qs(u"name;qty;price;when;ok;ratio\r\n"
-              u"apple;;-$0.50;;False;1E+20\r\n"
-              u"pear;3;$1,234.50;3/1/2014 13:05:09;True;0.25\r\n"));
-    EXPECT_EQ(outcome.userMessage(),
-              QStringLiteral("The %1 file was successfully generated with exported data.").arg(file));
+    EXPECT_EQ(readUtf16LeFile(file), qs(u"name;qty;price;when;ok;ratio\r\n"
+                                        u"apple;;-$0.50;;False;1E+20\r\n"
+                                        u"pear;3;$1,234.50;3/1/2014 13:05:09;True;0.25\r\n"));
+    EXPECT_EQ(
+        outcome.userMessage(),
+        QStringLiteral("The %1 file was successfully generated with exported data.").arg(file));
 }
 
 TEST(TextExport, FixedWidthPadsEveryValueAndKeepsTheSeparator)
@@ -53,8 +55,8 @@ TEST(TextExport, FixedWidthPadsEveryValueAndKeepsTheSeparator)
     ASSERT_TRUE(TextExportWriter().write(makeSampleTable(), file, QLatin1Char('\t'), true).ok());
     EXPECT_EQ(readUtf16LeFile(file),
               qs(u"name \tqty\tprice    \twhen             \tok   \tratio\r\n"
-              u"apple\t   \t-$0.50   \t                 \tFalse\t1E+20\r\n"
-              u"pear \t3  \t$1,234.50\t3/1/2014 13:05:09\tTrue \t0.25 \r\n"));
+                 u"apple\t   \t-$0.50   \t                 \tFalse\t1E+20\r\n"
+                 u"pear \t3  \t$1,234.50\t3/1/2014 13:05:09\tTrue \t0.25 \r\n"));
 }
 
 TEST(TextExport, CancelAndFailureAreReported)

@@ -37,7 +37,8 @@ TEST(ValueFormatter, FollowsTheWriterSettings)
     };
     const Case cases[] = {
         {run(plain, [&](auto &f, auto &s) { f.appendDate(s, leapDay); }), u"2/29/2012"},
-        {run(plain, [&](auto &f, auto &s) { f.appendDateTime(s, leapDay); }), u"2/29/2012 07:04:03"},
+        {run(plain, [&](auto &f, auto &s) { f.appendDateTime(s, leapDay); }),
+         u"2/29/2012 07:04:03"},
         {run(xml, [&](auto &f, auto &s) { f.appendDate(s, leapDay); }), u"2012/02/29"},
         {run(xml, [&](auto &f, auto &s) { f.appendDateTime(s, leapDay); }),
          u"20120229T07:04:03:009"},

@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace rowcrate::test {
+namespace rowcrate::test
+{
 
 ToolResult runTool(const QString &program, const QStringList &arguments, const QByteArray &input)
 {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate::test {
+namespace rowcrate::test
+{
 
 /// Result of running an outside command-line tool from a test.
 struct ToolResult {

@@ -61,7 +61,7 @@ QString formatByteSize(qint64 bytes, const QString &groupSeparator, const QStrin
 
 QString formatByteSize(qint64 bytes)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     return formatByteSize(bytes, locale.groupSeparator(), locale.decimalPoint());
 }
 

@@ -11,7 +11,7 @@ namespace rowcrate
  * with three decimals, e.g. "1.500 KB". Decimals are rounded half away from zero, computed in
  * integers so no binary fraction can tip a tie. Negative counts take the "bytes" form.
  *
- * The first overload takes the group and decimal separators from the system locale.
+ * The first overload takes the group and decimal separators from the default locale (the system one unless set).
  */
 QString formatByteSize(qint64 bytes);
 QString formatByteSize(qint64 bytes, const QString &groupSeparator, const QString &decimalPoint);

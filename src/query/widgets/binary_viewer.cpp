@@ -1,5 +1,7 @@
 #include "query/widgets/binary_viewer.h"
 
+#include "core/format_byte_size.h"
+
 #include "core/file_dialog_filter.h"
 #include "query/widgets/file_type_icon.h"
 
@@ -32,27 +34,6 @@ namespace
 constexpr double kMinZoom = 0.02;
 constexpr double kMaxZoom = 32.0;
 constexpr double kWheelStepFactor = 1.25; // per notch of 120 eighths of a degree
-
-// Size text for the hint, with the user's grouping and decimal characters.
-QString formatByteSize(qint64 bytes, const QLocale &locale = QLocale())
-{
-    constexpr qint64 kKilo = 1024;
-    constexpr qint64 kMega = kKilo * 1024;
-    constexpr qint64 kGiga = kMega * 1024;
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
-    if (bytes < kKilo)
-        return locale.toString(bytes) + QStringLiteral(" bytes");
-    const auto scaled = [&](qint64 unit, const char *suffix) {
-        return locale.toString(static_cast<double>(bytes) / static_cast<double>(unit), 'f', 3) +
-               QLatin1String(suffix);
-    };
-    if (bytes < kMega)
-        return scaled(kKilo, " KB");
-    if (bytes < kGiga)
-        return scaled(kMega, " MB");
-    return scaled(kGiga, " GB");
-}
 
 QSize scaledSize(const QImage &image, double zoom)
 {

@@ -350,18 +350,18 @@ TEST_F(ZipArchiveTest, PasswordFailuresHaveTheirOwnKinds)
     ASSERT_EQ(summary.name, "summary");
 
     // About one wrong password in 256 passes the check byte; find some so the test always
-    // covers that case, next to ones the check byte rejects.
+    // covers that case, next to others.
     QList<QByteArray> passesCheck;
-    QList<QByteArray> failsCheck;
+    QList<QByteArray> otherWrong;
     for (int i = 0; passesCheck.size() < 3 && i < 100000; ++i) {
         const QByteArray candidate = "wrong" + QByteArray::number(i);
         const bool passes = decryptedCheckByte(bytes, summary, candidate) == summary.dosTime >> 8;
-        (passes ? passesCheck : failsCheck).append(candidate);
+        (passes ? passesCheck : otherWrong).append(candidate);
     }
     ASSERT_EQ(passesCheck.size(), 3);
-    failsCheck.resize(5);
-    failsCheck.append(QStringLiteral(u"passwörd €✓").toUtf8());   // near miss
-    failsCheck.append(QStringLiteral(u"pässwörd €✓").toLatin1()); // same text, other bytes
+    otherWrong.resize(5);
+    otherWrong.append(QStringLiteral(u"passwörd €✓").toUtf8());   // near miss
+    otherWrong.append(QStringLiteral(u"pässwörd €✓").toLatin1()); // same text, other bytes
 
     ZipArchiveReader reader;
     ASSERT_TRUE(reader.open(file).ok());
@@ -371,7 +371,7 @@ TEST_F(ZipArchiveTest, PasswordFailuresHaveTheirOwnKinds)
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_TRUE(out.isEmpty());
 
-    for (const QByteArray &wrong : passesCheck + failsCheck) {
+    for (const QByteArray &wrong : passesCheck + otherWrong) {
         reader.setPassword(wrong);
         result = reader.extract("summary", out, ZipArchiveReader::NoLimit);
         EXPECT_EQ(result.error, ZipError::WrongPassword) << wrong.toHex().toStdString();

@@ -111,15 +111,62 @@ int compareTextFolded(QStringView a, QStringView b)
     return 0;
 }
 
-uint64_t foldedPrefixKey(QStringView s)
+/// Four folded UTF-16 units from depth on, packed so integer order is text order.
+uint64_t foldedKey(QStringView s, qsizetype depth)
 {
     uint64_t key = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (qsizetype i = depth; i < depth + 4; ++i) {
         key <<= 16;
         if (i < s.size())
             key |= fold(s.utf16()[i]);
     }
     return key;
+}
+
+struct KeyedRow {
+    uint64_t key;
+    uint32_t row;
+};
+
+/// Multikey sort of text rows: order by four folded units at a time and only
+/// descend into runs that still tie, so long shared prefixes cost little.
+/// Ties keep physical order, which makes the result stable.
+template <typename TextAt>
+void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizetype depth, bool ascending,
+                  const TextAt &textAt)
+{
+    constexpr qsizetype kMaxKeyDepth = 256;
+    if (end - begin < 2)
+        return;
+    if (depth >= kMaxKeyDepth) {
+        std::sort(items.begin() + begin, items.begin() + end, [&](const KeyedRow &a, const KeyedRow &b) {
+            const int c = compareTextFolded(textAt(a.row), textAt(b.row));
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+            return a.row < b.row;
+        });
+        return;
+    }
+    for (size_t i = begin; i < end; ++i)
+        items[i].key = foldedKey(textAt(items[i].row), depth);
+    std::sort(items.begin() + begin, items.begin() + end, [&](const KeyedRow &a, const KeyedRow &b) {
+        if (a.key != b.key)
+            return ascending ? a.key < b.key : a.key > b.key;
+        return a.row < b.row;
+    });
+    for (size_t i = begin; i < end;) {
+        size_t j = i + 1;
+        while (j < end && items[j].key == items[i].key)
+            ++j;
+        if (j - i > 1) {
+            bool longer = false;
+            for (size_t k = i; k < j && !longer; ++k)
+                longer = textAt(items[k].row).size() > depth + 4;
+            // Equal keys over whole strings: only length, NUL padding or case can still differ.
+            sortTextRows(items, i, j, longer ? depth + 4 : kMaxKeyDepth, ascending, textAt);
+        }
+        i = j;
+    }
 }
 
 } // namespace
@@ -625,15 +672,12 @@ void MemoryTable::sort(int col, bool ascending)
         sortBy([&](uint32_t a, uint32_t b) { return c.floats[a] < c.floats[b]; });
         break;
     case StorageClass::Text: {
-        // A folded 4-unit prefix decides most comparisons without touching the arena.
-        std::vector<uint64_t> keys(n);
-        for (uint32_t r : rows)
-            keys[r] = foldedPrefixKey(c.text(r));
-        sortBy([&](uint32_t a, uint32_t b) {
-            if (keys[a] != keys[b])
-                return keys[a] < keys[b];
-            return compareTextFolded(c.text(a), c.text(b)) < 0;
-        });
+        std::vector<KeyedRow> items(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            items[i].row = rows[i];
+        sortTextRows(items, 0, items.size(), 0, ascending, [&](uint32_t r) { return c.text(r); });
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = items[i].row;
         break;
     }
     case StorageClass::Bytes:

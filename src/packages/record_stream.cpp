@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -166,6 +167,16 @@ struct Token {
 void readToken(QByteArrayView line, qsizetype &pos, Token &token)
 {
     token.bytes.clear();
+    // Fast path for the common "value", form without doubled quotes.
+    if (pos < line.size() && line[pos] == kQuote) {
+        const qsizetype close = line.indexOf(kQuote, pos + 1);
+        if (close > pos && (close + 1 == line.size() || line[close + 1] == kSeparator)) {
+            token.bytes.append(line.sliced(pos + 1, close - pos - 1));
+            token.isNull = false;
+            pos = close + 2;
+            return;
+        }
+    }
     bool sawQuote = false;
     bool inQuotes = false;
     const qsizetype n = line.size();
@@ -316,11 +327,16 @@ bool storeToken(MemoryTable &table, qsizetype row, int col, const QByteArray &by
     const FieldDef &f = table.field(col);
     switch (valueClass(f.type)) {
     case ValueClass::Text: {
-        const QString text = QString::fromUtf8(bytes);
-        if (bytes.contains('%'))
-            table.setText(row, col, RecordStream::unescapeText(text));
-        else
-            table.setText(row, col, text);
+        if (bytes.contains('%')) {
+            table.setText(row, col, RecordStream::unescapeText(QString::fromUtf8(bytes)));
+            return true;
+        }
+        // Decode into a reused buffer: no string allocation per cell.
+        thread_local std::vector<char16_t> buffer;
+        thread_local QStringDecoder decoder(QStringDecoder::Utf8);
+        buffer.resize(static_cast<size_t>(bytes.size()) + 1);
+        QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(buffer.data()), bytes);
+        table.setText(row, col, QStringView(buffer.data(), end - reinterpret_cast<QChar *>(buffer.data())));
         return true;
     }
     case ValueClass::Binary:
@@ -335,13 +351,13 @@ bool storeToken(MemoryTable &table, qsizetype row, int col, const QByteArray &by
     bool ok = false;
     switch (storageClass(f.type)) {
     case StorageClass::Int: {
-        const qint64 v = bytes.trimmed().toLongLong(&ok);
+        const qint64 v = QByteArrayView(bytes).trimmed().toLongLong(&ok);
         if (ok)
             table.setInt(row, col, v);
         return ok;
     }
     case StorageClass::Float: {
-        const double v = bytes.trimmed().toDouble(&ok);
+        const double v = QByteArrayView(bytes).trimmed().toDouble(&ok);
         if (ok)
             table.setFloat(row, col, v);
         return ok;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace rowcrate;
 
 namespace {
@@ -154,4 +156,33 @@ TEST(MemoryTable, SetValueConvertsOrRefuses)
         copy.copyValue(c, col, t, r, col);
     EXPECT_EQ(copy.textValue(c, 2), u"x");
     EXPECT_TRUE(copy.isNull(c, 1));
+}
+
+TEST(MemoryTable, TextSortMatchesAReferenceOrderInBothDirections)
+{
+    // Long shared prefixes, NUL padding, case pairs and duplicates exercise
+    // every branch of the key-by-key sort.
+    MemoryTable t;
+    t.setFields({FieldDef::of("s", FieldType::WideMemo)});
+    const QString prefix(300, QChar(u'p'));
+    const QStringList pool = {"ab", QString("ab") + QChar(0), "AB", "aB", "abc", "", "Zeta", "zeta",
+                              prefix + "b", prefix + "A", prefix + "a", prefix, "ÉCOLE", "école", "ecole"};
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        t.setText(t.appendRow(), 0, pool[(seed >> 8) % pool.size()]);
+    }
+    for (bool ascending : {true, false}) {
+        std::vector<qsizetype> expected(static_cast<size_t>(t.rowCount()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+            const QString x = t.textValue(a, 0).toString(), y = t.textValue(b, 0).toString();
+            int c = x.toCaseFolded().compare(y.toCaseFolded());
+            if (c == 0)
+                c = x.compare(y);
+            return ascending ? c < 0 : c > 0;
+        });
+        t.sort(0, ascending);
+        EXPECT_EQ(order(t), expected) << (ascending ? "ascending" : "descending");
+    }
 }

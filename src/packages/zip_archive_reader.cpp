@@ -1,0 +1,295 @@
+#include "packages/zip_archive_reader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <vector>
+#include <zip.h>
+
+namespace rowcrate
+{
+
+namespace
+{
+
+constexpr qint64 ChunkSize = 64 * 1024;
+
+struct FileCloser {
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
+
+QString errorText(const zip_error_t *error)
+{
+    // zip_error_strerror only formats, but is declared without const.
+    return QString::fromLocal8Bit(zip_error_strerror(const_cast<zip_error_t *>(error)));
+}
+
+bool isSystemError(int code)
+{
+    switch (code) {
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_MEMORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What garbage from a wrong key that slipped past the check byte looks like.
+bool looksLikeBadKey(int code)
+{
+    switch (code) {
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_READ:
+    case ZIP_ER_EOF:
+    case ZIP_ER_INCONS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ZipResult openFailure(const QString &path, const zip_error_t *error)
+{
+    const int code = zip_error_code_zip(error);
+    if (code == ZIP_ER_NOZIP)
+        return ZipResult::failure(
+            ZipError::Damaged, QStringLiteral("The file \"%1\" is not a ZIP archive.").arg(path));
+    if (code == ZIP_ER_NOENT)
+        return ZipResult::failure(ZipError::NotFound,
+                                  QStringLiteral("The file \"%1\" does not exist.").arg(path));
+    const ZipError kind = isSystemError(code) ? ZipError::Io : ZipError::Damaged;
+    return ZipResult::failure(
+        kind, QStringLiteral("Cannot open the ZIP archive \"%1\": %2").arg(path, errorText(error)));
+}
+
+ZipResult entryFailure(const ZipArchiveReader::Entry &entry, const zip_error_t *error)
+{
+    const int code = zip_error_code_zip(error);
+    if (code == ZIP_ER_NOPASSWD)
+        return ZipResult::failure(
+            ZipError::NeedsPassword,
+            QStringLiteral("The entry \"%1\" is encrypted and needs a password.").arg(entry.name));
+    if (code == ZIP_ER_WRONGPASSWD)
+        return ZipResult::failure(
+            ZipError::WrongPassword,
+            QStringLiteral("Wrong password for the entry \"%1\".").arg(entry.name));
+    if (entry.encrypted && looksLikeBadKey(code))
+        return ZipResult::failure(
+            ZipError::WrongPassword,
+            QStringLiteral("Wrong password for the entry \"%1\", or the entry is damaged (%2).")
+                .arg(entry.name, errorText(error)));
+    if (isSystemError(code))
+        return ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot read the entry \"%1\": %2").arg(entry.name, errorText(error)));
+    return ZipResult::failure(
+        ZipError::Damaged,
+        QStringLiteral("The entry \"%1\" is damaged: %2").arg(entry.name, errorText(error)));
+}
+
+ZipResult overflowFailure(const ZipArchiveReader::Entry &entry)
+{
+    const QString text =
+        QStringLiteral("The entry \"%1\" holds more data than its declared size of %2 bytes.")
+            .arg(entry.name)
+            .arg(entry.size);
+    if (entry.encrypted)
+        return ZipResult::failure(ZipError::WrongPassword,
+                                  QStringLiteral("Wrong password, or damaged data: %1").arg(text));
+    return ZipResult::failure(ZipError::TooLarge, text);
+}
+
+} // namespace
+
+void ZipArchiveReader::ArchiveDiscarder::operator()(zip *archive) const
+{
+    zip_discard(archive);
+}
+
+ZipArchiveReader::ZipArchiveReader() = default;
+ZipArchiveReader::~ZipArchiveReader() = default;
+
+ZipResult ZipArchiveReader::open(const QString &path)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ZipResult::failure(ZipError::NotFound,
+                                  QStringLiteral("The file \"%1\" does not exist.").arg(path));
+
+    int code = ZIP_ER_OK;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        ZipResult result = openFailure(path, &error);
+        zip_error_fini(&error);
+        return result;
+    }
+    m_archive.reset(archive);
+
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    m_entries.reserve(count);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, i, 0, &st) != 0) {
+            ZipResult result = openFailure(path, zip_get_error(archive));
+            close();
+            return result;
+        }
+        Entry entry;
+        entry.name = QString::fromUtf8(st.name);
+        entry.size = static_cast<qint64>(std::min<zip_uint64_t>(st.size, NoLimit));
+        entry.compressedSize = static_cast<qint64>(std::min<zip_uint64_t>(st.comp_size, NoLimit));
+        entry.encrypted = st.encryption_method != ZIP_EM_NONE;
+        entry.method = st.comp_method;
+        entry.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
+        // With several spellings of one name the first in the directory wins.
+        const QByteArray key(st.name);
+        if (!m_exactIndex.contains(key))
+            m_exactIndex.insert(key, m_entries.size());
+        if (!m_foldedIndex.contains(key.toLower()))
+            m_foldedIndex.insert(key.toLower(), m_entries.size());
+        m_entries.append(entry);
+    }
+    return ZipResult::success();
+}
+
+void ZipArchiveReader::close()
+{
+    m_archive.reset();
+    m_entries.clear();
+    m_exactIndex.clear();
+    m_foldedIndex.clear();
+}
+
+qsizetype ZipArchiveReader::indexOf(const QString &name) const
+{
+    const QByteArray key = name.toUtf8();
+    auto exact = m_exactIndex.constFind(key);
+    if (exact != m_exactIndex.cend())
+        return exact.value();
+    return m_foldedIndex.value(key.toLower(), -1);
+}
+
+const ZipArchiveReader::Entry *ZipArchiveReader::findEntry(const QString &name) const
+{
+    const qsizetype index = indexOf(name);
+    return index < 0 ? nullptr : &m_entries[index];
+}
+
+ZipResult ZipArchiveReader::locate(const QString &name, qint64 maxBytes, qsizetype &index) const
+{
+    if (!isOpen())
+        return ZipResult::failure(ZipError::InvalidArgument, QStringLiteral("No archive is open."));
+    index = indexOf(name);
+    if (index < 0)
+        return ZipResult::failure(ZipError::NotFound,
+                                  QStringLiteral("The archive has no entry \"%1\".").arg(name));
+    const Entry &entry = m_entries[index];
+    if (entry.size > maxBytes)
+        return ZipResult::failure(
+            ZipError::TooLarge,
+            QStringLiteral("The entry \"%1\" is too large: %2 bytes, at most %3 "
+                           "allowed.")
+                .arg(entry.name)
+                .arg(entry.size)
+                .arg(maxBytes));
+    return ZipResult::success();
+}
+
+ZipResult ZipArchiveReader::readEntry(qsizetype index, const ChunkSink &sink)
+{
+    const Entry &entry = m_entries[index];
+    const char *password = m_password.isEmpty() ? nullptr : m_password.constData();
+    FilePtr file(zip_fopen_index_encrypted(m_archive.get(), index, 0, password));
+    if (!file)
+        return entryFailure(entry, zip_get_error(m_archive.get()));
+
+    std::vector<char> buffer(ChunkSize);
+    qint64 total = 0;
+    for (;;) {
+        // Ask for one byte beyond the declared size so that excess data shows up.
+        const qint64 wanted = std::min<qint64>(ChunkSize, entry.size - total + 1);
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), wanted);
+        if (got < 0)
+            return entryFailure(entry, zip_file_get_error(file.get()));
+        if (got == 0)
+            break;
+        total += got;
+        if (total > entry.size)
+            return overflowFailure(entry);
+        if (!sink(buffer.data(), got))
+            return ZipResult::failure(
+                ZipError::Io, QStringLiteral("Cannot store the entry \"%1\".").arg(entry.name));
+    }
+    if (total < entry.size) {
+        const QString text = QStringLiteral("The entry \"%1\" ends after %2 of its %3 bytes.")
+                                 .arg(entry.name)
+                                 .arg(total)
+                                 .arg(entry.size);
+        return ZipResult::failure(entry.encrypted ? ZipError::WrongPassword : ZipError::Damaged,
+                                  text);
+    }
+    return ZipResult::success();
+}
+
+ZipResult ZipArchiveReader::extract(const QString &name, QByteArray &out, qint64 maxBytes)
+{
+    out.clear();
+    qsizetype index = -1;
+    ZipResult result = locate(name, maxBytes, index);
+    if (!result.ok())
+        return result;
+    QByteArray data;
+    data.reserve(m_entries[index].size);
+    result = readEntry(index, [&data](const char *chunk, qint64 size) {
+        data.append(chunk, size);
+        return true;
+    });
+    if (result.ok())
+        out = std::move(data);
+    return result;
+}
+
+ZipResult ZipArchiveReader::extractToFile(const QString &name, const QString &targetPath,
+                                          qint64 maxBytes)
+{
+    qsizetype index = -1;
+    ZipResult result = locate(name, maxBytes, index);
+    if (!result.ok())
+        return result;
+    QSaveFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly))
+        return ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+    bool writeFailed = false;
+    result = readEntry(index, [&target, &writeFailed](const char *chunk, qint64 size) {
+        writeFailed = target.write(chunk, size) != size;
+        return !writeFailed;
+    });
+    if (writeFailed)
+        result.message =
+            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString());
+    if (!result.ok()) {
+        target.cancelWriting();
+        return result;
+    }
+    if (!target.commit())
+        return ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString()));
+    return ZipResult::success();
+}
+
+} // namespace rowcrate

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "packages/zip_result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <limits>
+#include <memory>
+
+struct zip;
+
+namespace rowcrate
+{
+
+/// Reads entries of an existing ZIP archive, located through its central directory.
+///
+/// Entry names are looked up ignoring the case of ASCII letters (an exact match wins when an
+/// archive holds several spellings). The password (key bytes, UTF-8 of the typed text) applies to
+/// every encrypted entry and survives close() and open(), so one reader can test several files.
+///
+/// Extraction never allocates or writes more than the entry's declared uncompressed size, and
+/// refuses an entry whose declared size is above the caller's limit. Because a wrong password
+/// passes the traditional check byte about once in 256 tries, corrupt data in an encrypted entry
+/// is reported as ZipError::WrongPassword. Nothing here throws; every failure is a ZipResult.
+class ZipArchiveReader
+{
+  public:
+    struct Entry {
+        QString name;
+        qint64 size = 0;           ///< uncompressed, bytes, as declared
+        qint64 compressedSize = 0; ///< bytes, including an encryption header
+        bool encrypted = false;
+        int method = 0;     ///< ZIP compression method
+        QDateTime modified; ///< local time
+    };
+
+    static constexpr qint64 NoLimit = std::numeric_limits<qint64>::max();
+
+    ZipArchiveReader();
+    ~ZipArchiveReader();
+    ZipArchiveReader(const ZipArchiveReader &) = delete;
+    ZipArchiveReader &operator=(const ZipArchiveReader &) = delete;
+
+    /// Opens \a path read-only, closing any archive opened before.
+    ZipResult open(const QString &path);
+    void close();
+    bool isOpen() const { return m_archive != nullptr; }
+
+    /// Entries in central-directory order.
+    const QList<Entry> &entries() const { return m_entries; }
+    /// The entry called \a name ignoring ASCII case, or nullptr.
+    const Entry *findEntry(const QString &name) const;
+    bool contains(const QString &name) const { return findEntry(name) != nullptr; }
+
+    void setPassword(const QByteArray &password) { m_password = password; }
+    QByteArray password() const { return m_password; }
+
+    /// Replaces \a out with the content of the entry \a name (at most \a maxBytes bytes).
+    ZipResult extract(const QString &name, QByteArray &out, qint64 maxBytes);
+    /// Writes the content of the entry \a name to \a targetPath in chunks. The file appears only
+    /// when the entry was read completely; a failure leaves an existing file unchanged.
+    ZipResult extractToFile(const QString &name, const QString &targetPath, qint64 maxBytes);
+
+  private:
+    struct ArchiveDiscarder {
+        void operator()(zip *archive) const;
+    };
+    using ChunkSink = std::function<bool(const char *data, qint64 size)>;
+
+    qsizetype indexOf(const QString &name) const;
+    ZipResult locate(const QString &name, qint64 maxBytes, qsizetype &index) const;
+    ZipResult readEntry(qsizetype index, const ChunkSink &sink);
+
+    std::unique_ptr<zip, ArchiveDiscarder> m_archive;
+    QList<Entry> m_entries;
+    QHash<QByteArray, qsizetype> m_exactIndex;
+    QHash<QByteArray, qsizetype> m_foldedIndex;
+    QByteArray m_password;
+};
+
+} // namespace rowcrate

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "packages/zip_result.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QTemporaryFile;
+struct zip;
+
+namespace rowcrate
+{
+
+/// Writes a new ZIP archive in one go: create(), any number of addFile()/addData(), close().
+///
+/// Entries are compressed when close() runs: every entry with content is deflated at the level
+/// chosen by the compression setting, an empty entry is stored. With a password every entry is
+/// encrypted with traditional PKWARE encryption (flag bits 0 and 3, data descriptor), the key made
+/// from the password's bytes. Each entry takes its modification time from the file it is read
+/// from; addData() goes through a temporary file, so its time is the time of adding.
+///
+/// Files given to addFile() are read during close() and must stay in place, unchanged, until then.
+/// The target appears only when close() succeeds: the archive is written to a temporary file in the
+/// target's folder and renamed over the target, so a failed or abandoned run (discard(),
+/// destruction before close()) leaves an existing target untouched and no partial file behind.
+class ZipArchiveWriter
+{
+  public:
+    ZipArchiveWriter();
+    ~ZipArchiveWriter();
+    ZipArchiveWriter(const ZipArchiveWriter &) = delete;
+    ZipArchiveWriter &operator=(const ZipArchiveWriter &) = delete;
+
+    /// Starts an archive at \a path. \a password holds the key bytes (UTF-8 of the typed text);
+    /// empty means no encryption. \a compressionSetting: 1 fast, 3 maximum, anything else normal.
+    ZipResult create(const QString &path, const QByteArray &password, int compressionSetting);
+    /// Adds the content of \a sourceFilePath as the entry \a entryName.
+    ZipResult addFile(const QString &entryName, const QString &sourceFilePath);
+    /// Adds \a data as the entry \a entryName.
+    ZipResult addData(const QString &entryName, const QByteArray &data);
+    /// Compresses, encrypts and writes every entry, then puts the archive in place.
+    ZipResult close();
+    /// Abandons the archive being built; the target is left as it was.
+    void discard();
+
+    bool isOpen() const { return m_archive != nullptr; }
+
+    /// True for a bare file name: not empty, no folder or drive part, not "." or "..".
+    static bool isValidEntryName(const QString &name);
+    /// Deflate level (1 fast, 6 normal, 9 maximum) for a compression setting (1, 2, 3).
+    static int deflateLevel(int compressionSetting);
+
+  private:
+    struct ArchiveDiscarder {
+        void operator()(zip *archive) const;
+    };
+
+    ZipResult checkNewEntry(const QString &entryName) const;
+    ZipResult addSource(const QString &entryName, const QString &sourceFilePath, qint64 size);
+
+    std::unique_ptr<zip, ArchiveDiscarder> m_archive;
+    QByteArray m_password;
+    int m_level = 6;
+    QSet<QString> m_foldedNames;
+    std::vector<std::unique_ptr<QTemporaryFile>> m_dataFiles;
+};
+
+} // namespace rowcrate

@@ -124,6 +124,16 @@ qsizetype operatorLength(QStringView text, qsizetype at)
                          [](const QString &a, const QString &b) { return a.size() > b.size(); });
         return ops;
     }();
+    static const QString firstChars = [] {
+        QString chars;
+        for (const QString &op : SqlTokenizer::operators()) {
+            if (!chars.contains(op.front()))
+                chars.append(op.front());
+        }
+        return chars;
+    }();
+    if (!firstChars.contains(text[at]))
+        return 0; // the common case, decided without trying every operator
     const QStringView rest = text.sliced(at);
     for (const QString &op : longestFirst) {
         if (rest.startsWith(op))

@@ -14,13 +14,14 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace rowcrate;
 using Sci = QsciScintillaBase;
 
-namespace {
+namespace
+{
 
 void press(QsciScintilla &editor, int key, const QString &text = {})
 {
@@ -85,39 +86,47 @@ TEST_F(SqlEditorDefaults, LineNumberGutterGrowsWithTheLineCountIncludingAnEmptyL
     EXPECT_LT(editor.marginWidth(0), threeDigits);
 }
 
-TEST_F(SqlEditorDefaults, KeyboardEditingFollowsTheStandardOptions)
+// The lexer brings its own indentation hooks, so both plain and highlighted editors are checked.
+TEST(SqlEditorDefaultsKeys, KeyboardEditingFollowsTheStandardOptions)
 {
-    // Moving past the line end and typing fills the gap with blanks.
-    editor.setText(QStringLiteral("ab"));
-    editor.setCursorPosition(0, 2);
-    for (int i = 0; i < 3; ++i)
-        press(editor, Qt::Key_Right);
-    type(editor, QStringLiteral("x"));
-    EXPECT_EQ(editor.text(), QStringLiteral("ab   x"));
+    SqlLexer lexer;
+    for (SqlLexer *attached : {static_cast<SqlLexer *>(nullptr), &lexer}) {
+        SCOPED_TRACE(attached ? "with lexer" : "plain");
+        QsciScintilla editor;
+        setSQLEditorDefaults(&editor, attached);
 
-    // Insert toggles overwriting.
-    editor.setText(QStringLiteral("abc"));
-    editor.setCursorPosition(0, 0);
-    press(editor, Qt::Key_Insert);
-    EXPECT_TRUE(editor.overwriteMode());
-    type(editor, QStringLiteral("Z"));
-    press(editor, Qt::Key_Insert);
-    EXPECT_FALSE(editor.overwriteMode());
-    type(editor, QStringLiteral("Y"));
-    EXPECT_EQ(editor.text(), QStringLiteral("ZYbc"));
+        // Moving past the line end and typing fills the gap with blanks.
+        editor.setText(QStringLiteral("ab"));
+        editor.setCursorPosition(0, 2);
+        for (int i = 0; i < 3; ++i)
+            press(editor, Qt::Key_Right);
+        type(editor, QStringLiteral("x"));
+        EXPECT_EQ(editor.text(), QStringLiteral("ab   x"));
 
-    // A new line takes the indentation of the one before.
-    editor.setText(QStringLiteral("    select"));
-    editor.setCursorPosition(0, 10);
-    press(editor, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(editor.lines(), 2);
-    EXPECT_EQ(editor.indentation(1), 4);
+        // Insert toggles overwriting.
+        editor.setText(QStringLiteral("abc"));
+        editor.setCursorPosition(0, 0);
+        press(editor, Qt::Key_Insert);
+        EXPECT_TRUE(editor.overwriteMode());
+        type(editor, QStringLiteral("Z"));
+        press(editor, Qt::Key_Insert);
+        EXPECT_FALSE(editor.overwriteMode());
+        type(editor, QStringLiteral("Y"));
+        EXPECT_EQ(editor.text(), QStringLiteral("ZYbc"));
 
-    // Backspace inside the indentation removes a whole level.
-    editor.setText(QStringLiteral("        x"));
-    editor.setCursorPosition(0, 8);
-    press(editor, Qt::Key_Backspace);
-    EXPECT_EQ(editor.text(), QStringLiteral("x"));
+        // A new line takes the indentation of the one before.
+        editor.setText(QStringLiteral("    select"));
+        editor.setCursorPosition(0, 10);
+        press(editor, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(editor.lines(), 2);
+        EXPECT_EQ(editor.indentation(1), 4);
+
+        // Backspace inside the indentation removes a whole level.
+        editor.setText(QStringLiteral("        x"));
+        editor.setCursorPosition(0, 8);
+        press(editor, Qt::Key_Backspace);
+        EXPECT_EQ(editor.text(), QStringLiteral("x"));
+    }
 }
 
 TEST_F(SqlEditorDefaults, WholeWordSearchUsesTheSqlSeparatorsAlsoWithTheLexerAttached)
@@ -163,6 +172,39 @@ TEST_F(SqlEditorDefaults, ScrollBarsAppearWhenTheTextNeedsThemAndLinesDoNotWrap)
     EXPECT_TRUE(waitUntil([&] { return editor.horizontalScrollBar()->isVisible(); }));
     EXPECT_EQ(editor.lines(), 41);
     EXPECT_TRUE(editor.verticalScrollBar()->isVisible());
+}
+
+TEST_F(SqlEditorDefaults, OverwriteCaretSpansTheCharacter)
+{
+    editor.resize(300, 100);
+    editor.show();
+    editor.setText(QStringLiteral("abcd"));
+    editor.SendScintilla(Sci::SCI_SETCARETPERIOD, 0UL); // no blinking, so a grab always shows it
+    editor.setCaretForegroundColor(Qt::red);
+    editor.activateWindow();
+    editor.setFocus();
+    editor.setCursorPosition(0, 1);
+    const auto caretWidth = [this] {
+        QApplication::processEvents();
+        const QImage image = editor.viewport()->grab().toImage();
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == QColor(Qt::red)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left + 1;
+    };
+    ASSERT_TRUE(waitUntil([this] { return editor.hasFocus(); }));
+    const int insertWidth = caretWidth();
+    press(editor, Qt::Key_Insert);
+    const int overwriteWidth = caretWidth();
+    EXPECT_GE(insertWidth, 1);
+    EXPECT_GE(overwriteWidth, 4 * insertWidth);
 }
 
 TEST_F(SqlEditorDefaults, DrawsOneDottedGreyEdgeThatFollowsHorizontalScrolling)

@@ -231,6 +231,14 @@ TEST_F(LexerFixture, OneLexerServesSeveralEditorsAndOutlivesThem)
     second->setText(QStringLiteral("from"));
     styleAll(*second);
     EXPECT_EQ(styleAtChar(*second, second->text(), 0), SqlTokenClass::Default);
+
+    // The lexer may go first; its editors then simply stop colouring.
+    auto shortLived = std::make_unique<SqlLexer>();
+    attachSqlLexer(second.get(), shortLived.get());
+    shortLived.reset();
+    EXPECT_EQ(second->lexer(), nullptr);
+    second->setText(QStringLiteral("select"));
+    styleAll(*second);
 }
 
 TEST_F(LexerFixture, HashCommentSwitchRestylesAttachedEditors)

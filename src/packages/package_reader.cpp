@@ -1,0 +1,164 @@
+#include "packages/package_reader.h"
+
+#include "core/text_codec.h"
+#include "packages/package_tables.h"
+#include "packages/record_stream.h"
+#include "packages/table_store.h"
+#include "packages/zip_archive_reader.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace rowcrate {
+
+namespace {
+
+struct SummaryRow {
+    int datasetId = 0;
+    QString notes;
+    bool hasSql = false;
+    QString sql;
+};
+
+PackageReader::Result failure(const QString &text)
+{
+    return {PackageReader::Status::Error, text};
+}
+
+/// Summary rows sorted by datasetid; rows without an id are skipped.
+std::vector<SummaryRow> summaryRows(const MemoryTable &summary)
+{
+    const int idCol = summary.fieldIndex(u"datasetid");
+    const int notesCol = summary.fieldIndex(u"notes");
+    const int sqlCol = summary.fieldIndex(u"sql");
+    std::vector<SummaryRow> rows;
+    if (idCol < 0)
+        return rows;
+    for (qsizetype r = 0; r < summary.rowCount(); ++r) {
+        if (summary.isNull(r, idCol))
+            continue;
+        SummaryRow row;
+        row.datasetId = static_cast<int>(summary.intValue(r, idCol));
+        if (notesCol >= 0)
+            row.notes = summary.value(r, notesCol).toString();
+        if (sqlCol >= 0 && !summary.isNull(r, sqlCol)) {
+            row.hasSql = true;
+            row.sql = summary.value(r, sqlCol).toString();
+        }
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SummaryRow &a, const SummaryRow &b) { return a.datasetId < b.datasetId; });
+    return rows;
+}
+
+qint64 freeDiskBytes(const QString &folder)
+{
+    const QStorageInfo info(folder);
+    return info.isValid() ? info.bytesAvailable() : ZipArchiveReader::NoLimit;
+}
+
+} // namespace
+
+PackageReader::Result PackageReader::read(const QString &path, const QByteArray &password, TableStore &store,
+                                          const Callbacks &callbacks, Extras &extras)
+{
+    store.closeAll();
+    const QString folder = store.tableFolder();
+
+    ZipArchiveReader zip;
+    zip.setPassword(password);
+    const ZipResult opened = zip.open(path);
+    if (!opened.ok())
+        return failure(opened.message);
+    if (!zip.contains(QStringLiteral("summary")))
+        return {Status::NotAPackage, {}};
+
+    QByteArray bytes;
+    ZipResult z = zip.extract(QStringLiteral("summary"), bytes, kMaxTextEntryBytes);
+    if (!z.ok())
+        return failure(z.message);
+    MemoryTable summary;
+    const RecordStreamResult parsed = RecordStream::read(bytes, summary);
+    if (!parsed.ok)
+        return failure(parsed.error);
+    const std::vector<SummaryRow> rows = summaryRows(summary);
+
+    // First pass: every table file into the folder, under the name we computed.
+    for (const SummaryRow &row : rows) {
+        const QString file = PackageTables::tableFileName(row.datasetId);
+        if (!zip.contains(file))
+            continue;
+        z = zip.extractToFile(file, QDir(folder).filePath(file), freeDiskBytes(folder));
+        if (!z.ok())
+            return failure(z.message);
+    }
+    const QString transFile = QStringLiteral("nxTrans.cfg");
+    if (zip.contains(transFile)) {
+        z = zip.extractToFile(transFile, QDir(folder).filePath(transFile), 1 << 20);
+        if (!z.ok())
+            return failure(z.message);
+    }
+
+    const TableStore::Result dbOpened = store.openDatabase();
+    if (!dbOpened)
+        return failure(dbOpened.errorText);
+
+    // Second pass: each data set with its table, layout, SQL and notes.
+    int position = 0;
+    for (const SummaryRow &row : rows) {
+        PackageDataSet dataSet;
+        dataSet.position = position;
+        dataSet.datasetId = row.datasetId;
+        dataSet.tableName = PackageTables::tableName(row.datasetId);
+        dataSet.notes = row.notes;
+        dataSet.hasSql = row.hasSql;
+        dataSet.sql = row.sql;
+
+        const QString layoutFile = PackageTables::layoutFileName(row.datasetId);
+        if (zip.contains(layoutFile)) {
+            z = zip.extract(layoutFile, dataSet.layoutIni, kMaxTextEntryBytes);
+            if (!z.ok())
+                return failure(z.message);
+            dataSet.hasLayout = true;
+        }
+        if (zip.contains(PackageTables::tableFileName(row.datasetId))) {
+            TableStore::Progress progress;
+            if (callbacks.progress)
+                progress = [&](qint64 rowsRead) { return callbacks.progress(position, rowsRead); };
+            const TableStore::Result opened = store.openTable(dataSet.tableName, dataSet.table, progress);
+            if (!opened)
+                return failure(opened.errorText);
+            dataSet.hasTable = true;
+        }
+        ++position;
+        extras.dataSetCount = position;
+        if (callbacks.dataSetRead && !callbacks.dataSetRead(dataSet))
+            return failure(QStringLiteral("Reading was cancelled."));
+    }
+
+    const QString notesEntry = QStringLiteral("notes");
+    if (zip.contains(notesEntry)) {
+        z = zip.extract(notesEntry, bytes, kMaxTextEntryBytes);
+        if (!z.ok())
+            return failure(z.message);
+        const RecordStreamResult notesParsed = RecordStream::read(bytes, extras.notes);
+        if (!notesParsed.ok)
+            return failure(notesParsed.error);
+        extras.hasNotes = true;
+    }
+
+    const QString commentsEntry = QStringLiteral("comments");
+    if (zip.contains(commentsEntry)) {
+        z = zip.extract(commentsEntry, bytes, kMaxTextEntryBytes);
+        if (!z.ok())
+            return failure(z.message);
+        extras.comments = TextCodec::decodeText(bytes).text;
+        extras.hasComments = true;
+    }
+    return {};
+}
+
+} // namespace rowcrate

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/memory_table.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace rowcrate {
+
+class TableStore;
+
+/// One data set of a package as read from it.
+struct PackageDataSet {
+    int position = 0;      ///< 0-based among the package's data sets, in datasetid order
+    int datasetId = 0;     ///< as stored in the summary
+    QString tableName;     ///< "ds" + (datasetId + 1)
+    bool hasTable = false; ///< false when the package carries no table file for it
+    MemoryTable table;
+    QString notes;
+    bool hasSql = false; ///< false when the summary's sql is NULL
+    QString sql;
+    bool hasLayout = false;
+    QByteArray layoutIni; ///< the dsN.ini entry as stored
+};
+
+/// Reads a package into plain structures, in the order the viewer fills a
+/// query window: the summary (sorted by datasetid), every table file into
+/// the store's folder, then each data set with its table, SQL, notes and
+/// layout, then the cell notes and the comments.
+///
+/// Entries are never extracted under a name the reader did not compute, and
+/// sizes are checked before extraction: text entries above a fixed limit and
+/// table files larger than the free disk space are refused. Data sets
+/// delivered before an error stay delivered.
+class PackageReader
+{
+public:
+    enum class Status {
+        Ok,
+        NotAPackage, ///< no "summary" entry
+        Error,       ///< errorText says what failed
+    };
+
+    struct Result {
+        Status status = Status::Ok;
+        QString errorText;
+        bool ok() const { return status == Status::Ok; }
+    };
+
+    struct Callbacks {
+        /// Each data set as soon as it is read; return false to stop reading.
+        std::function<bool(PackageDataSet &dataSet)> dataSetRead;
+        /// Rows of the current data set read so far; return false to stop.
+        std::function<bool(int position, qint64 rowsRead)> progress;
+    };
+
+    /// What remains after the data sets: the cell notes and the comments.
+    struct Extras {
+        bool hasNotes = false;
+        MemoryTable notes; ///< the "notes" entry's table as stored
+        bool hasComments = false;
+        QString comments;
+        int dataSetCount = 0;
+    };
+
+    /// Reads the package at path with the password (UTF-8 bytes, empty for
+    /// none) into the store's folder; the store is closed and reopened.
+    Result read(const QString &path, const QByteArray &password, TableStore &store,
+                const Callbacks &callbacks, Extras &extras);
+
+    /// Byte limit for the summary, notes, layout and comments entries.
+    static constexpr qint64 kMaxTextEntryBytes = qint64(256) << 20;
+};
+
+} // namespace rowcrate

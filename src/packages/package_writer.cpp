@@ -1,0 +1,144 @@
+#include "packages/package_writer.h"
+
+#include "core/format_byte_size.h"
+#include "core/text_codec.h"
+#include "packages/package_tables.h"
+#include "packages/record_stream.h"
+#include "packages/table_store.h"
+#include "packages/zip_archive_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rowcrate {
+
+namespace {
+
+/// Discards the archive (and its temporary file) unless it was closed.
+struct ArchiveGuard {
+    ZipArchiveWriter &zip;
+    ~ArchiveGuard()
+    {
+        if (zip.isOpen())
+            zip.discard();
+    }
+};
+
+void removeTableFiles(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+}
+
+} // namespace
+
+QByteArray PackageWriter::encodeComments(const QString &comments)
+{
+    QString text = comments;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (TextCodec::fitsWindows1252(text))
+        return TextCodec::encodeWindows1252(text);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput> &dataSets,
+                                           const PackageWriteOptions &options, TableStore &store, const Log &log)
+{
+    auto say = [&](const QString &message) {
+        if (log)
+            log(message);
+    };
+    Result result;
+    auto fail = [&](const ZipResult &z) {
+        result.errorText = z.message;
+        say(QStringLiteral("  error: ") + z.message);
+        return result;
+    };
+
+    say(QStringLiteral("export started"));
+    store.closeAll();
+    removeTableFiles(store.tableFolder());
+    const TableStore::Result reopened = store.openDatabase();
+    if (!reopened) {
+        result.errorText = reopened.errorText;
+        say(QStringLiteral("  error: ") + reopened.errorText);
+        return result;
+    }
+
+    ZipArchiveWriter zip;
+    ZipResult z = zip.create(options.outputPath, options.password, options.compression);
+    if (!z.ok())
+        return fail(z);
+    ArchiveGuard guard{zip};
+
+    MemoryTable notes = PackageTables::makeNotesTable();
+    MemoryTable summary = PackageTables::makeSummaryTable();
+    int k = 0;
+    for (const PackageDataSetInput &input : dataSets) {
+        say(QStringLiteral("creating data set %1...").arg(k + 1));
+        const QString tableName = PackageTables::tableName(k);
+        if (input.table) {
+            const TableStore::Result copied = store.createTableFrom(tableName, *input.table);
+            if (!copied)
+                say(QStringLiteral("  error: ") + copied.errorText);
+        } else {
+            say(QStringLiteral("  error: no table"));
+        }
+        if (input.layoutIni) {
+            z = zip.addData(PackageTables::layoutFileName(k), *input.layoutIni);
+            if (!z.ok())
+                return fail(z);
+        }
+        for (const PackageCellNote &note : input.cellNotes) {
+            const qsizetype r = notes.appendRow();
+            notes.setInt(r, 1, k);
+            notes.setInt(r, 2, note.rowIndex);
+            notes.setInt(r, 3, note.colIndex);
+            notes.setText(r, 4, PackageTables::cutNote(note.text));
+        }
+        const qsizetype s = summary.appendRow();
+        summary.setInt(s, 0, k);
+        summary.setText(s, 1, input.notes);
+        if (input.sql)
+            summary.setText(s, 2, *input.sql);
+        ++k;
+    }
+
+    say(QStringLiteral("saving consolidated data sets..."));
+    store.closeAll();
+    QDir folder(store.tableFolder());
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+        z = zip.addFile(name, folder.filePath(name));
+        if (!z.ok())
+            return fail(z);
+    }
+
+    say(QStringLiteral("saving notes..."));
+    z = zip.addData(QStringLiteral("notes"), RecordStream::write(notes));
+    if (!z.ok())
+        return fail(z);
+    say(QStringLiteral("saving summary..."));
+    z = zip.addData(QStringLiteral("summary"), RecordStream::write(summary));
+    if (!z.ok())
+        return fail(z);
+    say(QStringLiteral("saving comments..."));
+    z = zip.addData(QStringLiteral("comments"), encodeComments(options.comments));
+    if (!z.ok())
+        return fail(z);
+
+    z = zip.close();
+    if (!z.ok())
+        return fail(z);
+
+    result.success = true;
+    result.fileSize = QFileInfo(options.outputPath).size();
+    say(QStringLiteral("export completed"));
+    say(QStringLiteral("file (%1) created successfully").arg(options.outputPath));
+    say(QStringLiteral("file size: ") + formatByteSize(result.fileSize));
+    return result;
+}
+
+} // namespace rowcrate

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/memory_table.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rowcrate {
+
+class TableStore;
+
+/// A cell note of a data set: the row identifier and field index it sits on.
+struct PackageCellNote {
+    qint64 rowIndex = 0;
+    int colIndex = 0;
+    QString text;
+};
+
+/// One data set to write: its table in display order, and what goes with it.
+struct PackageDataSetInput {
+    const MemoryTable *table = nullptr;
+    QString notes;
+    std::optional<QString> sql;            ///< nullopt writes NULL into the summary
+    std::optional<QByteArray> layoutIni;   ///< the grid layout as dsN.ini text, if any
+    std::vector<PackageCellNote> cellNotes;
+};
+
+struct PackageWriteOptions {
+    QString outputPath;
+    QByteArray password; ///< UTF-8 bytes; empty writes an unprotected package
+    int compression = 2; ///< 1 "Minimum", 2 "Normal", 3 "Maximum"
+    QString comments;
+};
+
+/// Writes data sets into a new package: the tables through the store, their
+/// layouts, the cell notes, the summary and the comments, logging each step.
+/// The package appears under its name only when complete.
+class PackageWriter
+{
+public:
+    using Log = std::function<void(const QString &message)>;
+
+    struct Result {
+        bool success = false;
+        QString errorText;
+        qint64 fileSize = 0;
+    };
+
+    /// Data sets are numbered 1, 2, ... in the order given. A data set whose
+    /// table cannot be copied is logged ("  error: ...") and its other parts
+    /// are still written. Cell notes are cut at 1024 characters.
+    Result write(const std::vector<PackageDataSetInput> &dataSets, const PackageWriteOptions &options,
+                 TableStore &store, const Log &log);
+
+    /// Comments as stored: Windows-1252 when every character fits, else
+    /// UTF-8 with its byte-order mark; lines end in CR LF.
+    static QByteArray encodeComments(const QString &comments);
+};
+
+} // namespace rowcrate

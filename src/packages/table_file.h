@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/memory_table.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rowcrate {
+
+class SqliteConnection;
+
+/// The on-disk form of one table of the table store: the file "<name>.nx1",
+/// an SQLite database holding the table <name> (the columns in order, the rows
+/// in rowid order) and the table "rowcrate_fields" with each column's exact
+/// memory-table type, size and required flag. docs/notes/tablestore.md
+/// describes the layout.
+///
+/// Files are read as untrusted: read() opens them read-only with the hardened
+/// settings of SqliteConnection, checks the schema before reading and stops a
+/// read that does far more work than the file's size allows. Every failure
+/// comes back as false plus a message; the output table is then left empty.
+class TableFile
+{
+public:
+    /// Rows read so far; returning false cancels the read.
+    using Progress = std::function<bool(qint64 rowsRead)>;
+
+    static constexpr int kFormatVersion = 1;
+    static constexpr int kApplicationId = 0x52435442;
+    static constexpr qint64 kProgressInterval = 65536;
+
+    static QString fileName(const QString &table) { return table + QStringLiteral(".nx1"); }
+    /// Table names are file names too: letters, digits and "_" only.
+    static bool isValidTableName(const QString &name);
+    /// The field list as stored: a "VarBytes" field becomes a text field of
+    /// size 1 that is not required (and always NULL).
+    static std::vector<FieldDef> storedFields(const std::vector<FieldDef> &fields);
+    /// The declared SQL type of a column of that field type.
+    static const char *declaredType(FieldType type);
+
+    /// Writes a fresh file with the source's rows in display order; a file
+    /// already at path is replaced, and nothing is left there on failure.
+    static bool write(const QString &path, const QString &table, const MemoryTable &source,
+                      QString *errorText);
+    /// Reads the whole table; progress is called every kProgressInterval rows.
+    static bool read(const QString &path, const QString &table, MemoryTable &out,
+                     const Progress &progress, QString *errorText);
+
+    /// Checks that schema holds table as a plain table and nothing but its
+    /// field list, indexes and the engine's own tables: no views, no triggers.
+    static bool checkSchema(const SqliteConnection &db, const QString &schema,
+                            const QString &table, QString *errorText);
+    /// The stored fields of table, checked against its columns.
+    static std::optional<std::vector<FieldDef>> readFields(const SqliteConnection &db,
+                                                           const QString &schema,
+                                                           const QString &table,
+                                                           QString *errorText);
+
+    /// An SQL identifier in double quotes, UTF-8.
+    static QByteArray quoted(QStringView identifier);
+};
+
+} // namespace rowcrate

@@ -1,0 +1,373 @@
+#include "core/text_codec.h"
+#include "packages/package_reader.h"
+#include "packages/package_tables.h"
+#include "packages/package_tester.h"
+#include "packages/package_writer.h"
+#include "packages/record_stream.h"
+#include "packages/table_store.h"
+#include "packages/zip_archive_reader.h"
+#include "packages/zip_archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace rowcrate;
+
+namespace {
+
+MemoryTable sampleTable(int seed, int rows)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc),
+                 FieldDef::of("name", FieldType::WideString, 30), FieldDef::of("qty", FieldType::Integer),
+                 FieldDef::of("price", FieldType::Float), FieldDef::of("at", FieldType::DateTime),
+                 FieldDef::of("pic", FieldType::Blob), FieldDef::of("memo", FieldType::WideMemo)});
+    for (int i = 0; i < rows; ++i) {
+        const qsizetype r = t.appendRow();
+        t.setText(r, 1, QStringLiteral("name %1 ü ✓").arg(seed * 100 + i));
+        if (i % 3)
+            t.setInt(r, 2, i * seed - 7);
+        t.setFloat(r, 3, i / 8.0);
+        t.setDateTime(r, 4, QDateTime(QDate(2014, 3, 1), QTime(13, 5, 9), Qt::UTC).addDays(i));
+        if (i % 2)
+            t.setBytes(r, 5, QByteArray(i, char(seed)));
+        t.setText(r, 6, i == 1 ? QString() : QStringLiteral("line\r\nnext %1").arg(i));
+    }
+    return t;
+}
+
+void expectSameTable(const MemoryTable &a, const MemoryTable &b)
+{
+    ASSERT_EQ(a.fieldCount(), b.fieldCount());
+    for (int c = 0; c < a.fieldCount(); ++c) {
+        EXPECT_EQ(a.field(c).name, b.field(c).name);
+        EXPECT_EQ(a.field(c).type, b.field(c).type) << a.field(c).name.toStdString();
+    }
+    ASSERT_EQ(a.rowCount(), b.rowCount());
+    for (qsizetype r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.fieldCount(); ++c) {
+            EXPECT_EQ(a.isNull(a.rowAt(r), c), b.isNull(r, c)) << "row " << r << " col " << c;
+            EXPECT_EQ(a.value(a.rowAt(r), c), b.value(r, c)) << "row " << r << " col " << c;
+        }
+    }
+}
+
+struct ReadBack {
+    PackageReader::Result result;
+    std::vector<PackageDataSet> dataSets;
+    PackageReader::Extras extras;
+};
+
+ReadBack readPackage(const QString &path, const QByteArray &password = {})
+{
+    ReadBack back;
+    auto store = TableStore::create();
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        back.dataSets.push_back(std::move(ds));
+        return true;
+    };
+    back.result = PackageReader().read(path, password, *store, callbacks, back.extras);
+    return back;
+}
+
+/// A package written entry by entry, for layouts our writer never makes.
+void writeRawPackage(const QString &path, const MemoryTable &summary, const std::map<int, const MemoryTable *> &tables,
+                     const QByteArray &password = {})
+{
+    auto store = TableStore::create();
+    for (const auto &[datasetId, table] : tables)
+        ASSERT_TRUE(store->createTableFrom(PackageTables::tableName(datasetId), *table));
+    store->closeAll();
+    ZipArchiveWriter zip;
+    ASSERT_TRUE(zip.create(path, password, 2).ok());
+    for (const auto &[datasetId, table] : tables) {
+        const QString file = PackageTables::tableFileName(datasetId);
+        ASSERT_TRUE(zip.addFile(file, QDir(store->tableFolder()).filePath(file)).ok());
+    }
+    ASSERT_TRUE(zip.addData("summary", RecordStream::write(summary)).ok());
+    ASSERT_TRUE(zip.close().ok());
+}
+
+MemoryTable summaryWithIds(std::initializer_list<int> ids)
+{
+    MemoryTable s = PackageTables::makeSummaryTable();
+    for (int id : ids) {
+        const qsizetype r = s.appendRow();
+        s.setInt(r, 0, id);
+        s.setText(r, 1, QStringLiteral("notes %1").arg(id));
+        s.setText(r, 2, QStringLiteral("SELECT %1").arg(id));
+    }
+    return s;
+}
+
+} // namespace
+
+class PackageIo : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(PackageIo, WrittenPackageReadsBackIdentically)
+{
+    MemoryTable first = sampleTable(1, 25);
+    first.sort(1, false); // written in display order
+    const MemoryTable second = sampleTable(2, 3);
+    const QString longNote = QString(1000, QChar(u'x')) + QStringLiteral("é✓𝄞") + QString(100, QChar(u'y'));
+
+    std::vector<PackageDataSetInput> inputs(2);
+    inputs[0].table = &first;
+    inputs[0].notes = QStringLiteral("first data set, \"quoted\" 100%");
+    inputs[0].sql = QStringLiteral("SELECT *\r\nFROM orders");
+    inputs[0].layoutIni = QByteArray("[Common]\r\nColumnsCount=6\r\n");
+    inputs[0].cellNotes = {{3, 1, QStringLiteral("a, note")}, {7, 2, longNote}};
+    inputs[1].table = &second;
+    inputs[1].cellNotes = {{1, 0, QStringLiteral("second")}};
+
+    PackageWriteOptions options;
+    options.outputPath = path("out.rcb");
+    options.password = QStringLiteral("pässwörd").toUtf8();
+    options.compression = 3;
+    options.comments = QStringLiteral("Line one\nÜber ✓ line two");
+    QStringList log;
+    auto store = TableStore::create();
+    const PackageWriter::Result written =
+        PackageWriter().write(inputs, options, *store, [&](const QString &m) { log << m; });
+    ASSERT_TRUE(written.success) << written.errorText.toStdString();
+    EXPECT_EQ(log.mid(0, 3), (QStringList{"export started", "creating data set 1...", "creating data set 2..."}));
+    EXPECT_EQ(log.mid(3, 6), (QStringList{"saving consolidated data sets...", "saving notes...", "saving summary...",
+                                         "saving comments...", "export completed",
+                                         QStringLiteral("file (%1) created successfully").arg(options.outputPath)}));
+    EXPECT_TRUE(log.last().startsWith("file size: "));
+
+    ZipArchiveReader zip;
+    ASSERT_TRUE(zip.open(options.outputPath).ok());
+    QStringList names;
+    for (const auto &e : zip.entries()) {
+        names << e.name;
+        EXPECT_TRUE(e.encrypted) << e.name.toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"ds1.ini", "ds1.nx1", "ds2.nx1", "notes", "summary", "comments"}));
+
+    const ReadBack back = readPackage(options.outputPath, options.password);
+    ASSERT_TRUE(back.result.ok()) << back.result.errorText.toStdString();
+    ASSERT_EQ(back.dataSets.size(), 2u);
+    expectSameTable(first, back.dataSets[0].table);
+    expectSameTable(second, back.dataSets[1].table);
+    EXPECT_EQ(back.dataSets[0].tableName, "ds1");
+    EXPECT_EQ(back.dataSets[0].notes, inputs[0].notes);
+    EXPECT_EQ(back.dataSets[0].sql, *inputs[0].sql);
+    EXPECT_TRUE(back.dataSets[0].hasLayout);
+    EXPECT_EQ(back.dataSets[0].layoutIni, *inputs[0].layoutIni);
+    EXPECT_FALSE(back.dataSets[1].hasSql) << "no SQL is NULL, not empty";
+    EXPECT_FALSE(back.dataSets[1].hasLayout);
+    EXPECT_EQ(back.extras.comments, QStringLiteral("Line one\r\nÜber ✓ line two"));
+
+    const MemoryTable &notes = back.extras.notes;
+    ASSERT_EQ(notes.rowCount(), 3);
+    EXPECT_EQ(notes.intValue(0, 0), 1);
+    EXPECT_EQ(notes.intValue(2, 0), 3);
+    EXPECT_EQ(notes.intValue(2, 1), 1) << "notes carry the package position";
+    EXPECT_EQ(notes.textValue(1, 4).size(), 1024);
+    EXPECT_TRUE(notes.textValue(1, 4).endsWith(QStringLiteral("é✓𝄞") + QString(20, QChar(u'y'))));
+}
+
+TEST_F(PackageIo, CommentsUseTheEightBitPageWhenTheyFit)
+{
+    EXPECT_EQ(PackageWriter::encodeComments(QStringLiteral("café\nx")), QByteArray("caf\xe9\r\nx"));
+    const QByteArray wide = PackageWriter::encodeComments(QStringLiteral("✓"));
+    EXPECT_TRUE(wide.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(TextCodec::decodeText(wide).text, QStringLiteral("✓"));
+    EXPECT_TRUE(PackageWriter::encodeComments(QString()).isEmpty());
+}
+
+TEST_F(PackageIo, SummaryIsSortedAndIdsNameTheTables)
+{
+    const MemoryTable a = sampleTable(1, 2), b = sampleTable(2, 3), c = sampleTable(3, 4);
+    writeRawPackage(path("sorted.rcb"), summaryWithIds({2, 0, 1}), {{0, &a}, {1, &b}, {2, &c}});
+    ReadBack back = readPackage(path("sorted.rcb"));
+    ASSERT_TRUE(back.result.ok()) << back.result.errorText.toStdString();
+    ASSERT_EQ(back.dataSets.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.dataSets[i].position, i);
+        EXPECT_EQ(back.dataSets[i].table.rowCount(), i + 2);
+    }
+    EXPECT_FALSE(back.extras.hasNotes);
+    EXPECT_FALSE(back.extras.hasComments);
+
+    writeRawPackage(path("gaps.rcb"), summaryWithIds({9, 4}), {{4, &a}, {9, &c}});
+    back = readPackage(path("gaps.rcb"));
+    ASSERT_TRUE(back.result.ok());
+    ASSERT_EQ(back.dataSets.size(), 2u);
+    EXPECT_EQ(back.dataSets[0].tableName, "ds5");
+    EXPECT_EQ(back.dataSets[1].tableName, "ds10");
+    EXPECT_EQ(back.dataSets[1].position, 1);
+    EXPECT_EQ(back.dataSets[1].table.rowCount(), 4);
+}
+
+TEST_F(PackageIo, MissingAndDamagedTablesAreReportedInPlace)
+{
+    const MemoryTable a = sampleTable(1, 2);
+    writeRawPackage(path("missing.rcb"), summaryWithIds({0, 1}), {{0, &a}});
+    ReadBack back = readPackage(path("missing.rcb"));
+    ASSERT_TRUE(back.result.ok());
+    ASSERT_EQ(back.dataSets.size(), 2u);
+    EXPECT_FALSE(back.dataSets[1].hasTable) << "a missing table file leaves the data set without rows";
+
+    // A second table file that is not a table: the first data set stays delivered.
+    {
+        auto store = TableStore::create();
+        ASSERT_TRUE(store->createTableFrom("ds1", a));
+        store->closeAll();
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(path("damaged.rcb"), {}, 2).ok());
+        ASSERT_TRUE(zip.addFile("ds1.nx1", QDir(store->tableFolder()).filePath("ds1.nx1")).ok());
+        ASSERT_TRUE(zip.addData("ds2.nx1", QByteArray(4096, 'z')).ok());
+        ASSERT_TRUE(zip.addData("summary", RecordStream::write(summaryWithIds({0, 1}))).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    back = readPackage(path("damaged.rcb"));
+    EXPECT_EQ(back.result.status, PackageReader::Status::Error);
+    EXPECT_FALSE(back.result.errorText.isEmpty());
+    ASSERT_EQ(back.dataSets.size(), 1u);
+    EXPECT_EQ(back.dataSets[0].table.rowCount(), 2);
+}
+
+TEST_F(PackageIo, HostileEntriesAreRefused)
+{
+    // A summary that is not a record stream, and one whose declared size is absurd.
+    {
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(path("garbage.rcb"), {}, 2).ok());
+        ASSERT_TRUE(zip.addData("summary", QByteArray("\"@@TABLEDEF START@@\"\r\n\"x=Cursor,0\"\r\n")).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    ReadBack back = readPackage(path("garbage.rcb"));
+    EXPECT_EQ(back.result.status, PackageReader::Status::Error);
+    EXPECT_TRUE(back.result.errorText.startsWith("Unknown field type (Cursor)"));
+
+    {
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(path("big.rcb"), {}, 2).ok());
+        ASSERT_TRUE(zip.addData("summary", QByteArray(PackageReader::kMaxTextEntryBytes + 1, ' ')).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    back = readPackage(path("big.rcb"));
+    EXPECT_EQ(back.result.status, PackageReader::Status::Error);
+    EXPECT_FALSE(back.result.errorText.isEmpty());
+
+    {
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(path("nosummary.rcb"), {}, 2).ok());
+        ASSERT_TRUE(zip.addData("other", QByteArray("x")).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    EXPECT_EQ(readPackage(path("nosummary.rcb")).result.status, PackageReader::Status::NotAPackage);
+}
+
+TEST_F(PackageIo, TesterAsksOnceAndRemembersThePassword)
+{
+    const MemoryTable a = sampleTable(1, 2);
+    writeRawPackage(path("locked.rcb"), summaryWithIds({0}), {{0, &a}}, "s3cret");
+    writeRawPackage(path("plain.rcb"), summaryWithIds({0}), {{0, &a}});
+
+    int asked = 0;
+    QByteArray answer = "wrong";
+    bool confirm = true;
+    PackageTester tester([&](QByteArray &pw) {
+        ++asked;
+        pw = answer;
+        return confirm;
+    });
+
+    PackageTester::Result r = tester.test(path("plain.rcb"));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(asked, 0);
+
+    r = tester.test(path("locked.rcb"));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.outcome, PackageTester::Outcome::WrongPassword);
+    EXPECT_EQ(r.errorText, "Wrong password entered.");
+    EXPECT_EQ(asked, 1);
+
+    confirm = false;
+    r = tester.test(path("locked.rcb"));
+    EXPECT_EQ(r.errorText, "Wrong password entered.") << "cancelled";
+    EXPECT_EQ(asked, 2);
+
+    confirm = true;
+    answer = "s3cret";
+    r = tester.test(path("locked.rcb"));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.password, "s3cret");
+    EXPECT_EQ(asked, 3);
+    r = tester.test(path("locked.rcb"));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(asked, 3) << "the confirmed password is remembered";
+    EXPECT_TRUE(tester.test(path("plain.rcb")).success) << "a plain package ignores it";
+}
+
+TEST_F(PackageIo, TesterTellsWhatTheFileIs)
+{
+    PackageTester tester([](QByteArray &) { return false; });
+    QFile text(path("note.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just text");
+    text.close();
+    PackageTester::Result r = tester.test(text.fileName());
+    EXPECT_EQ(r.outcome, PackageTester::Outcome::NotAnArchive);
+    EXPECT_FALSE(r.errorText.isEmpty());
+
+    ZipArchiveWriter zip;
+    ASSERT_TRUE(zip.create(path("other.zip"), {}, 2).ok());
+    ASSERT_TRUE(zip.addData("readme", "x").ok());
+    ASSERT_TRUE(zip.close().ok());
+    r = tester.test(path("other.zip"));
+    EXPECT_EQ(r.outcome, PackageTester::Outcome::NotAPackage);
+    EXPECT_TRUE(r.errorText.isEmpty());
+
+    ZipArchiveWriter empty;
+    ASSERT_TRUE(empty.create(path("empty-summary.rcb"), {}, 2).ok());
+    ASSERT_TRUE(empty.addData("summary", QByteArray()).ok());
+    ASSERT_TRUE(empty.close().ok());
+    int asked = 0;
+    PackageTester counting([&](QByteArray &) { return ++asked, false; });
+    r = counting.test(path("empty-summary.rcb"));
+    EXPECT_EQ(asked, 1) << "an empty summary is treated like a missing password";
+    EXPECT_EQ(r.errorText, "Wrong password entered.");
+}
+
+TEST_F(PackageIo, ManyDataSetsKeepTheirNumbers)
+{
+    std::vector<MemoryTable> tables;
+    for (int i = 0; i < 12; ++i)
+        tables.push_back(sampleTable(i + 1, i + 1));
+    std::vector<PackageDataSetInput> inputs(12);
+    for (int i = 0; i < 12; ++i)
+        inputs[i].table = &tables[i];
+    PackageWriteOptions options;
+    options.outputPath = path("twelve"); // the writer takes the name as given
+    auto store = TableStore::create();
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const ReadBack back = readPackage(options.outputPath);
+    ASSERT_TRUE(back.result.ok());
+    ASSERT_EQ(back.dataSets.size(), 12u);
+    EXPECT_EQ(back.dataSets[11].tableName, "ds12");
+    EXPECT_EQ(back.dataSets[9].table.rowCount(), 10);
+    EXPECT_TRUE(back.extras.hasComments);
+    EXPECT_TRUE(back.extras.comments.isEmpty());
+}
+
+TEST(PackageTables, NotesAreCutWithoutSplittingACharacter)
+{
+    EXPECT_EQ(PackageTables::cutNote(QString(1024, QChar(u'a'))).size(), 1024);
+    EXPECT_EQ(PackageTables::cutNote(QString(1030, QChar(u'a'))).size(), 1024);
+    const QString pairAtCut = QString(1023, QChar(u'a')) + QStringLiteral("𝄞");
+    EXPECT_EQ(PackageTables::cutNote(pairAtCut), QString(1023, QChar(u'a')));
+    EXPECT_EQ(PackageTables::tableName(9), "ds10");
+}

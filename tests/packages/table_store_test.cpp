@@ -1,0 +1,475 @@
+#include "packages/table_store.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <random>
+
+using namespace rowcrate;
+
+namespace {
+
+qint64 msecs(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();
+}
+
+/// One column per storage class and the special cases of each.
+MemoryTable makeAllTypes()
+{
+    MemoryTable t;
+    FieldDef name = FieldDef::of("name", FieldType::String, 40);
+    name.required = true;
+    t.setFields({
+        FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc),
+        FieldDef::of("small", FieldType::SmallInt),
+        FieldDef::of("big", FieldType::LargeInt),
+        FieldDef::of("flag", FieldType::Boolean),
+        FieldDef::of("amount", FieldType::Currency),
+        FieldDef::of("ratio", FieldType::Float),
+        name,
+        FieldDef::of("memo", FieldType::WideMemo),
+        FieldDef::of("day", FieldType::Date),
+        FieldDef::of("clock", FieldType::Time),
+        FieldDef::of("stamp", FieldType::DateTime),
+        FieldDef::of("picture", FieldType::Blob),
+        FieldDef::of("raw", FieldType::VarBytes, 16),
+    });
+    struct Row {
+        qint64 small, big;
+        bool flag;
+        double amount, ratio;
+        const char16_t *name, *memo;
+        qint64 day, clock, stamp;
+        QByteArray picture;
+    };
+    const Row rows[] = {
+        {-32768, std::numeric_limits<qint64>::min(), true, 12.34, 0.1, u"Zoë", u"\uFEFFline1\nline2 \U0001F600",
+         msecs(2024, 2, 29), 13 * 3600000 + 5 * 60000 + 9000 + 7, msecs(1999, 12, 31, 23, 59, 59, 999),
+         QByteArray("\x00\x01\xff", 3)},
+        {32767, std::numeric_limits<qint64>::max(), false, -0.5, 1e308, u"", u"",
+         msecs(1, 1, 1), 0, msecs(9999, 12, 31, 23, 59, 59, 999), QByteArray("")},
+        // Outside the text range: kept as integers.
+        {0, 0, false, 0, 5e-324, u"a\"b'c", u"x", msecs(1, 1, 1) - 86400000,
+         86400000 + 1, msecs(1, 1, 1) - 1, QByteArray(70000, 'z')},
+    };
+    for (const Row &r : rows) {
+        const qsizetype i = t.appendRow();
+        t.setInt(i, 1, r.small);
+        t.setInt(i, 2, r.big);
+        t.setBool(i, 3, r.flag);
+        t.setFloat(i, 4, r.amount);
+        t.setFloat(i, 5, r.ratio);
+        t.setText(i, 6, r.name);
+        t.setText(i, 7, r.memo);
+        t.setDateTimeMsecs(i, 8, r.day);
+        t.setDateTimeMsecs(i, 9, r.clock);
+        t.setDateTimeMsecs(i, 10, r.stamp);
+        t.setBytes(i, 11, r.picture);
+        t.setBytes(i, 12, QByteArray("gone"));
+    }
+    // A row of NULLs (but the required name and the AutoInc key).
+    const qsizetype i = t.appendRow();
+    t.setText(i, 6, u"nulls");
+    return t;
+}
+
+void expectSameValues(const MemoryTable &expected, const MemoryTable &actual)
+{
+    ASSERT_EQ(actual.rowCount(), expected.rowCount());
+    for (qsizetype p = 0; p < expected.rowCount(); ++p) {
+        const qsizetype e = expected.rowAt(p);
+        for (int c = 0; c < expected.fieldCount(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << p << " column " << c);
+            ASSERT_EQ(actual.isNull(p, c), expected.isNull(e, c));
+            switch (storageClass(expected.field(c).type)) {
+            case StorageClass::Float:
+                EXPECT_EQ(actual.floatValue(p, c), expected.floatValue(e, c)); // bit-exact
+                break;
+            case StorageClass::Text:
+                EXPECT_EQ(actual.textValue(p, c).toString(), expected.textValue(e, c).toString());
+                break;
+            case StorageClass::Bytes:
+                EXPECT_EQ(actual.bytesValue(p, c), expected.bytesValue(e, c));
+                break;
+            default:
+                EXPECT_EQ(actual.intValue(p, c), expected.intValue(e, c));
+            }
+        }
+    }
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+}
+
+/// Writes an SQLite file made by hand (for hostile layouts).
+void writeDatabase(const QString &path, const char *sql)
+{
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    exec(db, sql);
+    sqlite3_close(db);
+}
+
+MemoryTable numbered(int rows, int tag)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("id", FieldType::Integer), FieldDef::of("v", FieldType::Integer),
+                 FieldDef::of("label", FieldType::String, 20)});
+    for (int r = 0; r < rows; ++r) {
+        const qsizetype i = t.appendRow();
+        t.setInt(i, 0, r);
+        t.setInt(i, 1, tag * 1000 + r);
+        t.setText(i, 2, QStringLiteral("t%1r%2").arg(tag).arg(r));
+    }
+    return t;
+}
+
+} // namespace
+
+TEST(TableStore, CreateMakesPrivateGuidFolderAndDestroyRemovesIt)
+{
+    QString folder;
+    {
+        auto store = TableStore::create();
+        ASSERT_TRUE(store);
+        folder = store->tableFolder();
+        const QFileInfo info(folder);
+        EXPECT_TRUE(info.isDir());
+        EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$")
+                        .match(info.fileName())
+                        .hasMatch())
+            << info.fileName().toStdString();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(info.permissions() & others, QFile::Permissions());
+        EXPECT_TRUE(info.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(store->createTableFrom("ds1", numbered(3, 1)));
+        store->closeAll();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"ds1.nx1"})
+            << "a closed store leaves only its table files";
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(TableStore, RoundTripKeepsFieldsValuesAndOrder)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable source = makeAllTypes();
+    source.sort(1, false); // rows go in display order
+    const auto created = store->createTableFrom("ds1", source);
+    ASSERT_TRUE(created) << created.errorText.toStdString();
+    store->closeAll();
+    ASSERT_TRUE(store->openDatabase());
+
+    MemoryTable read;
+    const auto opened = store->openTable("ds1", read);
+    ASSERT_TRUE(opened) << opened.errorText.toStdString();
+    ASSERT_EQ(read.fieldCount(), source.fieldCount());
+    for (int c = 0; c < source.fieldCount(); ++c) {
+        FieldDef expected = source.field(c);
+        if (expected.type == FieldType::VarBytes) {
+            expected.type = FieldType::String;
+            expected.size = 1;
+        }
+        EXPECT_EQ(read.field(c).name, expected.name);
+        EXPECT_EQ(read.field(c).type, expected.type) << c;
+        EXPECT_EQ(read.field(c).size, expected.size) << c;
+        EXPECT_EQ(read.field(c).required, expected.required) << c;
+    }
+    const int raw = read.fieldIndex(u"raw");
+    for (qsizetype p = 0; p < read.rowCount(); ++p)
+        EXPECT_TRUE(read.isNull(p, raw)) << "VarBytes values are not stored";
+    // Every other column holds the same values, rows in display order.
+    MemoryTable trimmed;
+    std::vector<FieldDef> fields = source.fields();
+    fields.erase(fields.begin() + raw);
+    trimmed.setFields(fields);
+    for (qsizetype p = 0; p < source.rowCount(); ++p) {
+        const qsizetype i = trimmed.appendRow();
+        for (int c = 0; c < trimmed.fieldCount(); ++c)
+            trimmed.copyValue(i, c, source, source.rowAt(p), c);
+    }
+    expectSameValues(trimmed, read);
+}
+
+TEST(TableStore, FileIsReadableWithPlainSqlite)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds2", makeAllTypes()));
+    store->closeAll();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store->tablePath("ds2")).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(small), day, clock, stamp, typeof(raw), name "
+                                 "FROM ds2 ORDER BY rowid",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "integer");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)), "2024-02-29");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 2)), "13:05:09.007");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)), "1999-12-31 23:59:59.999");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 4)), "null");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 5)), "Zoë");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST(TableStore, LocalSqlReachesEveryTableByBareName)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    for (int n = 1; n <= 25; ++n)
+        ASSERT_TRUE(store->createTableFrom(QStringLiteral("ds%1").arg(n), numbered(5, n)));
+    store->closeAll();
+    ASSERT_TRUE(store->openDatabase());
+    ASSERT_EQ(store->attachLimit(), 10);
+
+    MemoryTable result;
+    auto r = store->openQuery(
+        "SELECT a.v, b.v, b.label FROM ds25 a JOIN DS3 b ON a.id = b.id WHERE a.id >= 3 ORDER BY a.id",
+        result);
+    ASSERT_TRUE(r) << r.errorText.toStdString();
+    ASSERT_EQ(result.rowCount(), 2);
+    EXPECT_EQ(result.intValue(0, 0), 25003);
+    EXPECT_EQ(result.intValue(0, 1), 3003);
+    EXPECT_EQ(result.textValue(1, 2).toString(), "t3r4");
+    // Stored field types survive; repeated names become unique.
+    EXPECT_EQ(result.field(0).type, FieldType::Integer);
+    EXPECT_EQ(result.field(1).name, "v_1");
+    EXPECT_EQ(result.field(2).type, FieldType::String);
+    EXPECT_EQ(result.field(2).size, 20);
+
+    // Twelve tables one after another: older attachments make room.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 12; ++n) {
+            r = store->openQuery(QStringLiteral("SELECT sum(v), count(*) FROM ds%1").arg(n), result);
+            ASSERT_TRUE(r) << n << ": " << r.errorText.toStdString();
+            EXPECT_EQ(result.intValue(0, 0), 5 * n * 1000 + 10) << n;
+            EXPECT_EQ(result.field(0).type, FieldType::LargeInt);
+        }
+    }
+    // Ten at once work; eleven name the limit.
+    QString ten = "SELECT count(*) FROM ds1";
+    for (int n = 2; n <= 10; ++n)
+        ten += QStringLiteral(" JOIN ds%1 USING (id)").arg(n + 10);
+    r = store->openQuery(ten, result);
+    ASSERT_TRUE(r) << r.errorText.toStdString();
+    EXPECT_EQ(result.intValue(0, 0), 5);
+    r = store->openQuery(ten + " JOIN ds2 USING (id)", result);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.errorText.contains("at most 10 tables")) << r.errorText.toStdString();
+    EXPECT_EQ(result.fieldCount(), 0);
+
+    r = store->openQuery("SELECT * FROM ds99", result);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.errorText, "no such table: ds99");
+}
+
+TEST(TableStore, QueryResultTypesFollowValues)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds1", makeAllTypes()));
+    MemoryTable result;
+    auto r = store->openQuery("SELECT day, stamp, raw, ratio * 2 AS twice, name || '!' AS shout, "
+                              "CASE WHEN small > 0 THEN 1 ELSE 'x' END AS mixed, max(stamp) OVER () AS latest "
+                              "FROM ds1 WHERE SQLROWSUNIQUEIDENTIFIER <= 2 ORDER BY SQLROWSUNIQUEIDENTIFIER",
+                              result);
+    ASSERT_TRUE(r) << r.errorText.toStdString();
+    EXPECT_EQ(result.field(0).type, FieldType::Date);
+    EXPECT_EQ(result.dateTimeMsecs(0, 0), msecs(2024, 2, 29));
+    EXPECT_EQ(result.field(1).type, FieldType::DateTime);
+    EXPECT_EQ(result.dateTimeMsecs(1, 1), msecs(9999, 12, 31, 23, 59, 59, 999));
+    EXPECT_EQ(result.field(2).type, FieldType::String);
+    EXPECT_EQ(result.field(3).type, FieldType::Float);
+    EXPECT_EQ(result.floatValue(0, 3), 0.2);
+    EXPECT_EQ(result.field(4).type, FieldType::String);
+    EXPECT_EQ(result.field(4).size, 4);
+    EXPECT_EQ(result.field(5).type, FieldType::String);
+    EXPECT_EQ(result.textValue(1, 5).toString(), "1");
+    EXPECT_EQ(result.textValue(0, 5).toString(), "x");
+    EXPECT_EQ(result.field(6).type, FieldType::String) << "an expression without a declared type";
+
+    // Date texts sort in time order, also across the ranges of the text form.
+    r = store->openQuery("SELECT stamp FROM ds1 WHERE stamp IS NOT NULL ORDER BY stamp", result);
+    ASSERT_TRUE(r) << r.errorText.toStdString();
+    ASSERT_EQ(result.rowCount(), 3);
+    EXPECT_EQ(result.field(0).type, FieldType::DateTime);
+    EXPECT_LT(result.dateTimeMsecs(0, 0), result.dateTimeMsecs(1, 0));
+    EXPECT_LT(result.dateTimeMsecs(1, 0), result.dateTimeMsecs(2, 0));
+}
+
+TEST(TableStore, LocalSqlCannotChangeTablesOrAttach)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(3, 1)));
+    const QByteArray before = [&] {
+        QFile f(store->tablePath("ds1"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    MemoryTable result;
+    const char *refused[] = {"DELETE FROM ds1", "UPDATE ds1 SET v = 0", "INSERT INTO ds1 VALUES (9, 9, 'x')",
+                             "DROP TABLE ds1", "CREATE TABLE ds1.extra (x)",
+                             "ATTACH DATABASE ':memory:' AS other", "SELECT 1; DELETE FROM ds1"};
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result)); // attached first
+    for (const char *sql : refused) {
+        const auto r = store->openQuery(sql, result);
+        EXPECT_FALSE(r) << sql;
+        EXPECT_FALSE(r.errorText.isEmpty()) << sql;
+    }
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_EQ(result.intValue(0, 0), 3);
+    QFile f(store->tablePath("ds1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(TableStore, HostileOrDamagedFilesGiveErrors)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(2000, 1)));
+    QFile good(store->tablePath("ds1"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray valid = good.readAll();
+    const QString path = store->tablePath("ds2");
+
+    auto writeBytes = [&](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+    };
+    QByteArray flipped = valid;
+    for (qsizetype page = 4096; page < flipped.size(); page += 4096)
+        flipped[page] = '\x55'; // every b-tree page gets an impossible page type
+    const Case cases[] = {
+        {"not a database", [&] { writeBytes("hello, world\n"); }},
+        {"empty file", [&] { writeBytes(QByteArray()); }},
+        {"truncated", [&] { writeBytes(valid.left(valid.size() / 3)); }},
+        {"damaged pages", [&] { writeBytes(flipped); }},
+        {"view", [&] { writeDatabase(path, "CREATE TABLE t(a); CREATE VIEW ds2 AS SELECT a FROM t;"); }},
+        {"trigger", [&] {
+             writeDatabase(path, "CREATE TABLE ds2(a); CREATE TABLE log(x);"
+                                 "CREATE TRIGGER tr AFTER INSERT ON ds2 BEGIN INSERT INTO log VALUES (1); END;");
+         }},
+        {"virtual table", [&] { writeDatabase(path, "CREATE VIRTUAL TABLE ds2 USING fts5(a);"); }},
+        {"shadowing table", [&] { writeDatabase(path, "CREATE TABLE ds2(a); CREATE TABLE ds1(a);"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store->closeAll();
+        c.make();
+        ASSERT_TRUE(store->openDatabase());
+        MemoryTable table;
+        const auto opened = store->openTable("ds2", table);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(opened.errorText.startsWith("Table ds2: ")) << opened.errorText.toStdString();
+        EXPECT_EQ(table.fieldCount(), 0);
+        const auto queried = store->openQuery("SELECT * FROM ds2", table);
+        EXPECT_FALSE(queried);
+        EXPECT_FALSE(queried.errorText.isEmpty());
+        // The healthy table next to it still works.
+        ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", table));
+        EXPECT_EQ(table.intValue(0, 0), 2000);
+    }
+}
+
+TEST(TableStore, RandomCorruptionNeverCrashesOrHangs)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable source = makeAllTypes();
+    for (int i = 0; i < 300; ++i) {
+        const qsizetype r = source.appendRow();
+        source.setText(r, 6, QStringLiteral("row %1 ").repeated(i % 40 + 1));
+        source.setInt(r, 2, i * 7919);
+    }
+    ASSERT_TRUE(store->createTableFrom("ds1", source));
+    QFile file(store->tablePath("ds1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray valid = file.readAll();
+    file.close();
+
+    std::mt19937 random(20240229);
+    int failures = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < 120; ++round) {
+        QByteArray damaged = valid;
+        std::uniform_int_distribution<qsizetype> at(100, damaged.size() - 1);
+        for (int flips = 0; flips < 1 + round % 8; ++flips)
+            damaged[at(random)] ^= static_cast<char>(1 << (random() % 8));
+        store->closeAll();
+        QFile out(store->tablePath("ds1"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        ASSERT_TRUE(store->openDatabase());
+        MemoryTable table;
+        const auto opened = store->openTable("ds1", table);
+        if (opened) {
+            EXPECT_EQ(table.fieldCount(), source.fieldCount());
+        } else {
+            EXPECT_FALSE(opened.errorText.isEmpty());
+        }
+        failures += opened ? 0 : 1;
+        const auto queried = store->openQuery("SELECT name, count(*) FROM ds1 GROUP BY name", table);
+        if (!queried) {
+            EXPECT_FALSE(queried.errorText.isEmpty());
+        }
+    }
+    EXPECT_GT(failures, 0) << "some damage must be detected";
+    EXPECT_LT(timer.elapsed(), 60000);
+}
+
+TEST(TableStore, ProgressCanCancel)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(70000, 1)));
+    MemoryTable table;
+    std::vector<qint64> seen;
+    auto r = store->openTable("ds1", table, [&](qint64 rows) {
+        seen.push_back(rows);
+        return true;
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(seen, (std::vector<qint64>{65536, 70000}));
+
+    r = store->openTable("ds1", table, [](qint64) { return false; });
+    EXPECT_FALSE(r);
+    EXPECT_EQ(table.rowCount(), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    r = store->openQuery("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                         "SELECT count(*) FROM n",
+                         table, [&](qint64) { return timer.elapsed() < 200; });
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.errorText, "The query was cancelled.");
+}

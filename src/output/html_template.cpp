@@ -1,44 +1,12 @@
 #include "output/html_template.h"
 
-#include <QFile>
+#include "core/text_codec.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
-
-#include <array>
 
 namespace rowcrate
 {
-
-namespace
-{
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; unassigned bytes map
-// to the C1 control of the same value, as the platform's code page does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decodeCp1252(QByteArrayView bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *dst++ = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-    }
-    return out;
-}
-
-QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
-{
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
-
-} // namespace
 
 QStringList HtmlTemplate::builtInDefault()
 {
@@ -90,24 +58,11 @@ bool HtmlTemplate::load(const QString &fileName, QStringList *lines, QString *er
         *lines = builtInDefault();
         return true;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    DecodedText text;
+    if (!TextCodec::readTextFile(fileName, text, *error))
         return false;
-    }
-    *lines = splitLines(decode(file.readAll()));
+    *lines = splitLines(text.text);
     return true;
-}
-
-QString HtmlTemplate::decode(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decodeWith(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return decodeWith(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return decodeWith(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
-    return decodeCp1252(bytes);
 }
 
 QStringList HtmlTemplate::splitLines(const QString &text)

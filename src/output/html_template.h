@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +14,12 @@ class HtmlTemplate
     /// The built-in page "default" (38 lines, trailing blanks and TABs included).
     static QStringList builtInDefault();
 
-    /// The lines of a template file; the built-in page when the name is empty or
-    /// the file does not exist. Returns false with the file error text when an
+    /// The lines of a template file, decoded by its byte-order mark (UTF-8,
+    /// UTF-16 LE or BE; Windows-1252 without one); the built-in page when the
+    /// name is empty or the file does not exist. Returns false with the file error text when an
     /// existing file cannot be read.
     static bool load(const QString &fileName, QStringList *lines, QString *error);
 
-    /// Decodes template bytes: a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark
-    /// selects that encoding (the mark is dropped), anything else is Windows-1252.
-    static QString decode(const QByteArray &bytes);
     /// Splits text at CR LF, LF or CR; a final line break adds no empty line.
     static QStringList splitLines(const QString &text);
 

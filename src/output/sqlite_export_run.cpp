@@ -1,30 +1,13 @@
 #include "output/sqlite_export_run.h"
 
+#include "core/format_byte_size.h"
 #include "output/export_to_sqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace rowcrate
 {
-
-QString SqliteExportRun::formatByteSize(qint64 bytes)
-{
-    const QLocale locale;
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
-    if (bytes < 1024)
-        return locale.toString(bytes) + QStringLiteral(" bytes");
-    auto scaled = [&](double unit, const char *suffix) {
-        return locale.toString(double(bytes) / unit, 'f', 3) + QLatin1String(suffix);
-    };
-    if (bytes < 1048576)
-        return scaled(1024.0, " KB");
-    if (bytes < 1073741824)
-        return scaled(1048576.0, " MB");
-    return scaled(1073741824.0, " GB");
-}
 
 bool SqliteExportRun::run(const Options &options, const std::vector<Item> &items, const Log &log)
 {
@@ -60,7 +43,7 @@ bool SqliteExportRun::run(const Options &options, const std::vector<Item> &items
     if (!info.exists())
         return false;
     log(QStringLiteral("database file name: ") + fileName);
-    log(QStringLiteral("file size: ") + formatByteSize(info.size()));
+    log(QStringLiteral("file size: ") + rowcrate::formatByteSize(info.size()));
     return true;
 }
 

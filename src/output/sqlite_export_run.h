@@ -32,9 +32,6 @@ class SqliteExportRun
 
     /// Returns whether the database file exists afterwards.
     static bool run(const Options &options, const std::vector<Item> &items, const Log &log);
-
-    /// "1 byte", "12 bytes", "1.500 KB", ... with the user's locale.
-    static QString formatByteSize(qint64 bytes);
 };
 
 } // namespace rowcrate

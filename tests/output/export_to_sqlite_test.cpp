@@ -3,7 +3,6 @@
 #include "output/sqlite_export_run.h"
 #include "support/tool_runner.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -219,18 +218,4 @@ TEST_F(SqliteExport, RunReportsADatabaseThatCannotBeOpened)
         runLog(options, {}),
         QStringList({"export started", "error initializing database: unable to open database file",
                      "export completed"}));
-}
-
-TEST(SqliteExportSizes, FormatsByteSizes)
-{
-    const QLocale c = QLocale::c();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(0), QStringLiteral("0 bytes"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(1), QStringLiteral("1 byte"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(1023), QStringLiteral("1,023 bytes"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(1536), QStringLiteral("1.500 KB"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(3 * 1048576), QStringLiteral("3.000 MB"));
-    EXPECT_EQ(SqliteExportRun::formatByteSize(2048LL * 1048576 * 1024),
-              QStringLiteral("2,048.000 GB"));
-    QLocale::setDefault(c);
 }

@@ -125,18 +125,28 @@ TEST(HtmlTemplate, BuiltInDefaultIsExact)
     EXPECT_TRUE(page.endsWith("</table>\r\n</body>\r\n</html>\r\n"));
 }
 
-TEST(HtmlTemplate, DecodesByByteOrderMarkElseWindows1252)
+TEST(HtmlTemplate, LoadsFilesByByteOrderMarkElseWindows1252)
 {
-    const QString text = QStringLiteral("caf\u00e9 \u20ac");
+    const QString text = QStringLiteral("caf\u00e9 \u20ac\r\n</body>\n");
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
     for (const QChar c : text) {
         le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
-    EXPECT_EQ(HtmlTemplate::decode("\xEF\xBB\xBF" + text.toUtf8()), text);
-    EXPECT_EQ(HtmlTemplate::decode(le), text);
-    EXPECT_EQ(HtmlTemplate::decode(be), text);
-    EXPECT_EQ(HtmlTemplate::decode("caf\xE9 \x80"), text);
+    const QByteArray files[] = {"\xEF\xBB\xBF" + text.toUtf8(), le, be,
+                                "caf\xE9 \x80\r\n</body>\n"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.htm");
+    for (const QByteArray &bytes : files) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QStringList lines;
+        QString error;
+        ASSERT_TRUE(HtmlTemplate::load(path, &lines, &error));
+        EXPECT_EQ(lines, QStringList({"caf\u00e9 \u20ac", "</body>"}));
+    }
     EXPECT_EQ(HtmlTemplate::splitLines(QStringLiteral("a\r\nb\nc\rd\r\n")),
               QStringList({"a", "b", "c", "d"}));
 }

@@ -1,7 +1,7 @@
 #include "output/export_fixture.h"
 #include "output/export_to_sqlite.h"
 #include "output/sqlite_export_run.h"
-#include "support/tool_runner.h"
+#include "support/external_tool.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,9 +16,7 @@ namespace
 /// Output of the sqlite3 shell for the SQL, or its complaint.
 QString shell(const QString &db, const QString &sql)
 {
-    const ToolResult r = runTool("sqlite3", {db, sql});
-    if (!r.found)
-        return QStringLiteral("<sqlite3 missing>");
+    const ExternalTool::Run r = ExternalTool::run("sqlite3", {db, sql});
     return QString::fromUtf8(r.exitCode == 0 ? r.out : r.err).trimmed();
 }
 
@@ -27,7 +25,7 @@ class SqliteExport : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (!runTool("sqlite3", {"-version"}).found)
+        if (ExternalTool::find("sqlite3").isEmpty())
             GTEST_SKIP() << "the sqlite3 shell is not installed";
         db = dir.filePath("out.db");
     }

@@ -2,7 +2,7 @@
 #include "output/export_fixture.h"
 #include "output/html_export_writer.h"
 #include "output/html_template.h"
-#include "support/tool_runner.h"
+#include "support/external_tool.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -41,9 +41,7 @@ for r in p.rows: print('|'.join(r))
 
 QStringList htmlRows(const QByteArray &page)
 {
-    const ToolResult r = runTool("python3", {"-c", kRowDumper}, page);
-    if (!r.found)
-        return {QStringLiteral("<python3 missing>")};
+    const ExternalTool::Run r = ExternalTool::run("python3", {"-c", kRowDumper}, page);
     if (r.exitCode != 0)
         return {QString::fromUtf8(r.err)};
     return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
@@ -51,7 +49,7 @@ QStringList htmlRows(const QByteArray &page)
 
 bool havePython()
 {
-    return runTool("python3", {"-c", "pass"}).found;
+    return !ExternalTool::find("python3").isEmpty();
 }
 
 MemoryTable numbers(int rows)

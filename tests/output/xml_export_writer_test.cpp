@@ -1,7 +1,7 @@
 #include "output/data_set_exporter.h"
 #include "output/export_fixture.h"
 #include "output/xml_export_writer.h"
-#include "support/tool_runner.h"
+#include "support/external_tool.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace
 /// The string value of an XPath expression over the file, or the tool's complaint.
 QString xpath(const QString &file, const QString &expr)
 {
-    const ToolResult r = runTool("xmllint", {"--xpath", expr, file});
+    const ExternalTool::Run r = ExternalTool::run("xmllint", {"--xpath", expr, file});
     if (r.exitCode != 0)
         return QString::fromUtf8(r.err);
     QString value = QString::fromUtf8(r.out);
@@ -53,7 +53,7 @@ TEST(XmlExport, StartsWithTheFixedPrologue)
 
 TEST(XmlExport, ParsesAndKeepsEveryValue)
 {
-    if (!runTool("xmllint", {"--version"}).found)
+    if (ExternalTool::find("xmllint").isEmpty())
         GTEST_SKIP() << "xmllint is not installed";
     QTemporaryDir dir;
     MemoryTable t = makeSampleTable();
@@ -65,7 +65,7 @@ TEST(XmlExport, ParsesAndKeepsEveryValue)
     const QString file = dir.filePath("out.xml");
     ASSERT_TRUE(XmlExportWriter().write(t, file).ok());
 
-    const ToolResult lint = runTool("xmllint", {"--noout", file});
+    const ExternalTool::Run lint = ExternalTool::run("xmllint", {"--noout", file});
     EXPECT_EQ(lint.exitCode, 0) << lint.err.constData();
     EXPECT_TRUE(lint.err.isEmpty()) << lint.err.constData();
 

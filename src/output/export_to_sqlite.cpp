@@ -41,14 +41,75 @@ Binding bindingOf(FieldType type)
     return Binding::Text;
 }
 
-/// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" into buf; returns the length.
-int formatDateTime(char *buf, size_t size, qint64 msecs, bool withTime)
+void putDigits(char *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+/// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" into buf (at least 20 bytes); returns the length.
+int formatDateTime(char *buf, qint64 msecs, bool withTime)
 {
     const WallClock w = WallClock::fromMsecs(msecs);
+    if (w.year < 0 || w.year > 9999) { // outside what four digits hold
+        if (!withTime)
+            return std::snprintf(buf, 32, "%d-%02d-%02d", w.year, w.month, w.day);
+        return std::snprintf(buf, 32, "%d-%02d-%02d %02d:%02d:%02d", w.year, w.month, w.day, w.hour,
+                             w.minute, w.second);
+    }
+    putDigits(buf, w.year, 4);
+    buf[4] = '-';
+    putDigits(buf + 5, w.month, 2);
+    buf[7] = '-';
+    putDigits(buf + 8, w.day, 2);
     if (!withTime)
-        return std::snprintf(buf, size, "%04d-%02d-%02d", w.year, w.month, w.day);
-    return std::snprintf(buf, size, "%04d-%02d-%02d %02d:%02d:%02d", w.year, w.month, w.day, w.hour,
-                         w.minute, w.second);
+        return 10;
+    buf[10] = ' ';
+    putDigits(buf + 11, w.hour, 2);
+    buf[13] = ':';
+    putDigits(buf + 14, w.minute, 2);
+    buf[16] = ':';
+    putDigits(buf + 17, w.second, 2);
+    return 19;
+}
+
+/// UTF-8 of the text into a reused buffer, so binding makes no allocation per
+/// value; returns the length. The buffer only grows.
+int toUtf8(QStringView text, std::vector<char> &buffer)
+{
+    const size_t worst = size_t(text.size()) * 3 + 1;
+    if (buffer.size() < worst)
+        buffer.resize(worst);
+    char *out = buffer.data();
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    for (; p != end; ++p) {
+        char32_t c = *p;
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), p[1]);
+            ++p;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return int(out - buffer.data());
 }
 
 } // namespace
@@ -133,8 +194,9 @@ bool ExportToSQLite::openExportDatabase(const QString &fileName, bool exclusive,
     m_messages.clear();
     m_db.reset();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(fileName.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(db);
     if (rc != SQLITE_OK) {
         m_messages.append(db ? lastError() : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -245,6 +307,7 @@ bool ExportToSQLite::loadData()
     for (int c : cols)
         bindings.push_back(bindingOf(m_source->field(c).type));
     std::vector<std::array<char, 32>> dateBuffers(cols.size());
+    std::vector<std::vector<char>> textBuffers(cols.size());
 
     QString error;
     auto fail = [&](const QString &message) {
@@ -281,22 +344,16 @@ bool ExportToSQLite::loadData()
             case Binding::Date:
             case Binding::DateTime: {
                 char *buf = dateBuffers[i].data();
-                const int len =
-                    formatDateTime(buf, dateBuffers[i].size(), t.dateTimeMsecs(row, col),
-                                   bindings[i] == Binding::DateTime);
+                const int len = formatDateTime(buf, t.dateTimeMsecs(row, col),
+                                               bindings[i] == Binding::DateTime);
                 rc = sqlite3_bind_text(insert.get(), param, buf, len, SQLITE_STATIC);
                 break;
             }
             case Binding::Text: {
-                const QStringView text = t.textValue(row, col);
-                // A null pointer would bind NULL instead of the empty text.
-                if (text.isEmpty()) {
-                    rc = sqlite3_bind_text(insert.get(), param, "", 0, SQLITE_STATIC);
-                    break;
-                }
-                rc = sqlite3_bind_text16(insert.get(), param, text.utf16(),
-                                         int(text.size() * qsizetype(sizeof(char16_t))),
-                                         SQLITE_STATIC);
+                // Never a null pointer: that would bind NULL instead of the empty text.
+                std::vector<char> &utf8 = textBuffers[i];
+                const int len = toUtf8(t.textValue(row, col), utf8);
+                rc = sqlite3_bind_text(insert.get(), param, utf8.data(), len, SQLITE_STATIC);
                 break;
             }
             case Binding::Blob: {

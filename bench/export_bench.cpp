@@ -160,11 +160,35 @@ void BM_ShellCopy(benchmark::State &state)
     state.counters["MB"] = megabytes(out);
 }
 
+/// The shell loading the CSV of BM_ShellCsv through its own per-row INSERT:
+/// the same mechanism as the export, for context beside the bulk copy.
+void BM_ShellImport(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString csv = f.dir.filePath("out.csv");
+    const QString out = f.dir.filePath("import.db");
+    const QByteArray script = "CREATE TABLE t(id INTEGER, qty INTEGER, code TEXT, descr TEXT, "
+                              "price REAL, ratio REAL, at DATETIME, ok BOOLEAN);\n"
+                              ".import --csv --skip 1 '" +
+                              csv.toUtf8() + "' t\n";
+    const double before = childCpuSeconds();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+        if (!QFile::exists(csv) || !runShell({out}, script))
+            state.SkipWithError("sqlite3 failed (BM_ShellCsv must run first)");
+    }
+    reportChildCpu(state, before);
+    state.counters["MB"] = megabytes(out);
+}
+
 } // namespace
 
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ShellCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ShellCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

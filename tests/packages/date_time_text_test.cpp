@@ -8,7 +8,8 @@
 
 using namespace rowcrate;
 
-namespace {
+namespace
+{
 
 std::string text(FieldType type, qint64 msecs)
 {

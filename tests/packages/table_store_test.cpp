@@ -488,3 +488,25 @@ TEST(TableStore, ProgressCanCancel)
     EXPECT_FALSE(r);
     EXPECT_EQ(r.errorText, "The query was cancelled.");
 }
+
+TEST(TableStore, ReplacingATableReachesLocalSqlAndFailuresLeaveNoFile)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable result;
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(3, 1)));
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_EQ(result.intValue(0, 0), 3);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(5, 1)));
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_EQ(result.intValue(0, 0), 5) << "the attached old file was let go";
+
+    MemoryTable missingRequired = makeAllTypes();
+    missingRequired.setNull(0, missingRequired.fieldIndex(u"name"));
+    const auto r = store->createTableFrom("ds1", missingRequired);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.errorText.contains("NOT NULL")) << r.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(store->tablePath("ds1")));
+    EXPECT_FALSE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_FALSE(store->createTableFrom("../ds1", numbered(1, 1)));
+}

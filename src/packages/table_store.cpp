@@ -1,12 +1,13 @@
 #include "packages/table_store.h"
 
+#include "core/temp_files.h"
+
 #include "packages/query_result_builder.h"
 #include "packages/sqlite_connection.h"
 #include "packages/table_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -21,18 +22,6 @@ namespace
 constexpr int kQueryOpsPerProgressCall = 1'000'000;
 
 /// Makes "{GUID}" in the temporary folder, readable by its owner only.
-QString makeTableFolder(QString *errorText)
-{
-    const QString name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    const QString path = QDir(QDir::tempPath()).filePath(name);
-    if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        if (errorText)
-            *errorText = TableStore::tr("The table folder %1 cannot be created.").arg(path);
-        return {};
-    }
-    return path;
-}
-
 /// The table a "no such table" message names, when a table file could supply
 /// it: "ds3", or "ds3.ds3" (the schema an attached ds3 would have).
 QString missingTable(const QString &message)
@@ -109,7 +98,7 @@ class TableStore::QueryScope
 
 std::unique_ptr<TableStore> TableStore::create(QString *errorText)
 {
-    const QString folder = makeTableFolder(errorText);
+    const QString folder = TempFiles::createTableFolder(errorText);
     if (folder.isEmpty())
         return nullptr;
     auto store = std::make_unique<TableStore>(folder);

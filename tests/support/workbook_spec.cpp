@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rowcrate::test
@@ -75,8 +76,12 @@ QString compareCell(const CellSpec &cell, const QJsonArray &read, const QJsonArr
         return {};
     const QJsonArray style = styles[styleIndex].toArray();
     const bool bold = cell.style == CellStyle::Header;
-    if (style[0].toString() != QLatin1String("Arial") || style[1].toDouble() != 10.0 ||
-        style[2].toBool() != bold)
+    const bool fontMayDiffer = tolerance.cjkTextFontMayDiffer && cell.kind == CellSpec::Text &&
+                               std::any_of(cell.text.begin(), cell.text.end(), [](QChar c) {
+                                   return c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF;
+                               });
+    if ((style[0].toString() != QLatin1String("Arial") && !fontMayDiffer) ||
+        style[1].toDouble() != 10.0 || style[2].toBool() != bold)
         return QStringLiteral("font %1 %2 bold=%3")
             .arg(style[0].toString())
             .arg(style[1].toDouble())

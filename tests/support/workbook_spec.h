@@ -46,6 +46,7 @@ struct ReadTolerance {
     bool emptyTextIsBlank = false; ///< an empty text may come back blank or not at all
     bool blanksMayVanish = false;  ///< a blank cell without looks may be dropped
     bool checkFormats = true;
+    bool cjkTextFontMayDiffer = false; ///< a reader may give CJK text a font of its own
 };
 
 /// Two sheets with headers, numbers, dates, blanks and texts of every kind the writers must

@@ -138,7 +138,7 @@ TEST_F(XlsWorkbookWriterTest, LibreOfficeReadsEveryValueAndStyle)
     tolerance.relativeNumber = 1e-14; // LibreOffice saves 15 significant digits
     tolerance.dateDays = 1e-8;
     tolerance.emptyTextIsBlank = true;
-    tolerance.blanksMayVanish = true;
+    tolerance.blanksMayVanish = true; // LibreOffice drops blanks that look like empty cells
     tolerance.cjkTextFontMayDiffer = true;
     expectBookMatches(books[0].toObject(), sheets, tolerance);
     // LibreOffice converts widths through its own units; it must not fall back to defaults.

@@ -65,22 +65,20 @@ def read_xlsx(path):
     sheets = []
     for sheet in book.worksheets:
         cells = []
-        for row in sheet.iter_rows():
-            for cell in row:
-                if cell.value is None and not cell.has_style:
-                    continue
-                if cell.value is None:
-                    kind, value = "blank", ""
-                elif cell.is_date:
-                    kind, value = "date", to_excel(cell.value)
-                elif isinstance(cell.value, str):
-                    kind, value = "text", cell.value
-                else:
-                    kind, value = "number", float(cell.value)
-                font = cell.font
-                style = cell_style(styles, (font.name, float(font.sz or 0), bool(font.b),
-                                            cell.number_format))
-                cells.append([cell.row - 1, cell.column - 1, kind, value, style])
+        # The parsed cells only: iterating the sheet would invent empty cells for the gaps.
+        for _, cell in sorted(sheet._cells.items()):
+            if cell.value is None:
+                kind, value = "blank", ""
+            elif cell.is_date:
+                kind, value = "date", to_excel(cell.value)
+            elif isinstance(cell.value, str):
+                kind, value = "text", cell.value
+            else:
+                kind, value = "number", float(cell.value)
+            font = cell.font
+            style = cell_style(styles, (font.name, float(font.sz or 0), bool(font.b),
+                                        cell.number_format))
+            cells.append([cell.row - 1, cell.column - 1, kind, value, style])
         widths = {}
         for letter, dim in sheet.column_dimensions.items():
             if dim.customWidth and dim.width:

@@ -28,6 +28,19 @@ int longestLine(QStringView text)
     return std::max(longest, current);
 }
 
+// Characters the general number format shows for value, give or take one.
+int numberWidth(double value)
+{
+    // Whole numbers are common and cheap to measure; the rest go through the formatter.
+    if (value == std::trunc(value) && std::abs(value) < 1e11) {
+        int digits = value < 0 ? 2 : 1;
+        for (double v = std::abs(value); v >= 10; v /= 10)
+            ++digits;
+        return digits;
+    }
+    return int(QString::number(value, 'g', 11).size());
+}
+
 } // namespace
 
 double WorkbookWriter::Sheet::columnWidth(int col) const
@@ -151,7 +164,7 @@ bool WorkbookWriter::writeNumber(int row, int col, double value, CellStyle style
         return false;
     lastRow_ = row;
     lastCol_ = col;
-    double chars = QString::number(value, 'g', 11).size();
+    double chars = numberWidth(value);
     if (style == CellStyle::Date)
         chars = 10;
     else if (style == CellStyle::DateTime)

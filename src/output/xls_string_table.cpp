@@ -91,9 +91,9 @@ quint32 XlsStringTable::add(QStringView text)
 
     ++references_;
     const size_t hash = qHash(QByteArrayView(scratch_), 0);
-    const auto found = byHash_.find(hash);
-    if (found != byHash_.end()) {
-        const Entry &entry = found->second;
+    const auto found = byHash_.constFind(hash);
+    if (found != byHash_.cend()) {
+        const Entry &entry = *found;
         if (entry.offset + scratch_.size() <= data_.size() &&
             std::memcmp(data_.constData() + entry.offset, scratch_.constData(),
                         size_t(scratch_.size())) == 0)
@@ -102,8 +102,8 @@ quint32 XlsStringTable::add(QStringView text)
     // A hash collision only costs a duplicate entry, which the format allows.
     const Entry entry{count_++, data_.size()};
     data_ += scratch_;
-    if (found == byHash_.end())
-        byHash_.emplace(hash, entry);
+    if (found == byHash_.cend())
+        byHash_.insert(hash, entry);
     return entry.index;
 }
 

@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QStringView>
 
 #include <functional>
-#include <unordered_map>
 
 namespace rowcrate
 {
@@ -46,7 +46,7 @@ class XlsStringTable
 
     QByteArray data_;    ///< entries back to back: character count (2), flags (1), characters
     QByteArray scratch_; ///< encoding of the text being added
-    std::unordered_map<size_t, Entry> byHash_;
+    QHash<size_t, Entry> byHash_;
     quint32 count_ = 0;
     quint32 references_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -86,7 +87,7 @@ class Bytes
         data.append(raw, 4);
         return *this;
     }
-    // Characters of a string, 8-bit when every one fits, after the given flag byte position.
+    // The encoding flag byte, then the characters: 8-bit when all are below U+0100, else UTF-16LE.
     Bytes &chars(const QString &text)
     {
         const bool wide =

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -112,9 +111,10 @@ void MessageBox::setTextShown(bool shown)
     if (shown == m_textShown)
         return;
     if (!shown) {
-        // Lay out first so the height measured is the one the user saw.
-        layout()->activate();
-        m_textAreaHeight = m_textArea->height();
+        // Measured from the fixed parts: a box never shown yet has not been laid out.
+        const QMargins margins = headerPanel()->bodyLayout()->contentsMargins();
+        m_textAreaHeight = this->height() - headerPanel()->headerHeight() - margins.top() -
+                           margins.bottom() - bottomPanel()->height();
     }
     const int height =
         MessageBoxGeometry::resizedHeight(this->height(), m_textShown, shown, m_textAreaHeight);

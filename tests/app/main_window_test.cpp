@@ -126,12 +126,15 @@ TEST_F(MainWindowTest, CommandsHaveTheirCaptionsShortcutsAndEnabledStates)
         {"actOptions", "Options", "", {}, true, true},
         {"actExit", "Exit", "Exit", {}, true, true},
         {"actRunQuery", "Run query", "Run query", QKeySequence(Qt::Key_F5), false, true},
-        {"actCreateResultsSetPackage", "Create Rowcrate package", "Create Rowcrate package", {},
-         true, true},
-        {"actExportToDB", "Export to SQLite database", "Export to SQLite database", {}, true,
+        {"actCreateResultsSetPackage",
+         "Create Rowcrate package",
+         "Create Rowcrate package",
+         {},
+         true,
          true},
-        {"actSearchReplace", "Search/replace", "Search/replace",
-         QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
+        {"actExportToDB", "Export to SQLite database", "Export to SQLite database", {}, true, true},
+        {"actSearchReplace", "Search/replace", "Search/replace", QKeySequence(Qt::CTRL | Qt::Key_F),
+         true, true},
         {"actHelpContents", "Contents", "Contents", {}, true, true},
         {"actCheckForUpdates", "Check for updates", "Check for updates", {}, true, true},
         {"actAbout", "About", "About", {}, true, true},
@@ -161,10 +164,18 @@ TEST_F(MainWindowTest, CommandsHaveTheirCaptionsShortcutsAndEnabledStates)
 TEST_F(MainWindowTest, MenusListTheCommandsInOrder)
 {
     shownWindow();
-    const QStringList file{"Load SQL script", "Recently used SQL scripts", "-",
-                           "Save SQL script", "Save SQL script as...", "-",
-                           "Load Rowcrate package", "Recently used packages", "-",
-                           "Options", "-", "Exit"};
+    const QStringList file{"Load SQL script",
+                           "Recently used SQL scripts",
+                           "-",
+                           "Save SQL script",
+                           "Save SQL script as...",
+                           "-",
+                           "Load Rowcrate package",
+                           "Recently used packages",
+                           "-",
+                           "Options",
+                           "-",
+                           "Exit"};
     EXPECT_EQ(texts(menu("mnuFile")), file);
     EXPECT_EQ(texts(menu("mnuDatabase")),
               QStringList({"Run query", "Create Rowcrate package", "Export to SQLite database"}));
@@ -266,8 +277,7 @@ TEST_F(MainWindowTest, QueryWindowTabsAreNumberedAndPictured)
     EXPECT_EQ(factory.created[1]->packageFile, second);
     EXPECT_EQ(factory.created[1]->packagePassword, QByteArray("secret"));
     EXPECT_EQ(window->recentPackages().items(), QStringList({second, first}));
-    const QImage packagePicture =
-        AppIcons::pixmap(AppIcons::Picture::PackageWindow, 16).toImage();
+    const QImage packagePicture = AppIcons::pixmap(AppIcons::Picture::PackageWindow, 16).toImage();
     EXPECT_EQ(pages()->tabIcon(0).pixmap(16).toImage(), packagePicture);
 
     window->closeAllQueryWindows();
@@ -387,8 +397,7 @@ TEST_F(MainWindowTest, PlacementPanelSizesAndRecentListsSurviveARestart)
     MainWindow &second = createWindow();
     EXPECT_EQ(second.geometry(), placed);
     EXPECT_EQ(second.findChild<QWidget *>(QStringLiteral("pnlLeft"))->width(), 233);
-    EXPECT_EQ(second.findChild<QWidget *>(QStringLiteral("pnlConnectionDetails"))->height(),
-              144);
+    EXPECT_EQ(second.findChild<QWidget *>(QStringLiteral("pnlConnectionDetails"))->height(), 144);
     EXPECT_EQ(second.recentPackages().items(), QStringList({"/p/new.rcb", "/p/old.rcb"}));
     EXPECT_EQ(second.recentScripts().items(), QStringList{"/s/one.sql"});
     EXPECT_EQ(store->readString(QStringLiteral("frmMain\\TfrmMain.mruPackages\\Item_0")),

@@ -55,7 +55,8 @@ TEST(RecentFileList, StoredListsReadBackInOrderAndCleanedUp)
 
 TEST(RecentFileList, MenuCaptionsCarryAnAccelerator)
 {
-    EXPECT_EQ(RecentFileList::menuCaption(0, QStringLiteral("/a.sql")), QStringLiteral("&1 /a.sql"));
+    EXPECT_EQ(RecentFileList::menuCaption(0, QStringLiteral("/a.sql")),
+              QStringLiteral("&1 /a.sql"));
     EXPECT_EQ(RecentFileList::menuCaption(8, QStringLiteral("/i")), QStringLiteral("&9 /i"));
     EXPECT_EQ(RecentFileList::menuCaption(9, QStringLiteral("/j")), QStringLiteral("&A /j"));
     EXPECT_EQ(RecentFileList::menuCaption(19, QStringLiteral("/t")), QStringLiteral("&K /t"));

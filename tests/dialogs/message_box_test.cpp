@@ -58,8 +58,7 @@ TEST(MessageTexts, BodiesCaptionsAndClipboardForm)
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(MessageTexts::aboutText(QStringLiteral("1.4.2"), QDate(2013, 5, 21), english),
               QStringLiteral("Version 1.4.2 (release date: ") +
-                  english.toString(QDate(2013, 5, 21), QLocale::LongFormat) +
-                  QStringLiteral(")"));
+                  english.toString(QDate(2013, 5, 21), QLocale::LongFormat) + QStringLiteral(")"));
     EXPECT_TRUE(MessageTexts::aboutText({}, QDate(2013, 5, 21), english)
                     .startsWith(QStringLiteral("Version  (release date: ")));
     EXPECT_EQ(MessageTexts::mailtoLink(QStringLiteral("a@b.test"),
@@ -75,7 +74,8 @@ TEST(MessageBoxGeometry, HidingAndShowingTheTextAreaAreInverse)
     EXPECT_EQ(MessageBoxGeometry::centredOver(QRect(100, 50, 801, 600), QSize(500, 338)),
               QPoint(250, 181));
     EXPECT_EQ(MessageBoxGeometry::centredOver(QRect(-1920, 0, 1000, 700), QSize(503, 339)),
-              QPoint(-1672, 180)) << "halves toward zero, also left of the primary screen";
+              QPoint(-1672, 180))
+        << "halves toward zero, also left of the primary screen";
 }
 
 TEST(MessageBox, ErrorBoxBeepsThenShowsItsTexts)
@@ -143,9 +143,9 @@ TEST(MessageBox, AboutBoxShowsVersionAndSupportLinkThatTheNextErrorHides)
     r.box.showAboutBox();
     EXPECT_EQ(r.events, QStringList{"show:About"});
     EXPECT_EQ(r.box.heading(), QStringLiteral("About Rowcrate Viewer"));
-    EXPECT_EQ(r.box.text(), MessageTexts::aboutText(QStringLiteral(ROWCRATE_VERSION),
-                                                    QDate(2013, 5, 21)) +
-                                QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(r.box.text(),
+              MessageTexts::aboutText(QStringLiteral(ROWCRATE_VERSION), QDate(2013, 5, 21)) +
+                  QStringLiteral("\r\n\r\n"));
     auto *support = child<QLabel>(r.box, "lblSupport");
     EXPECT_TRUE(support->isVisibleTo(&r.box));
     EXPECT_TRUE(child<QLabel>(r.box, "imgHeader2")->isVisibleTo(&r.box));

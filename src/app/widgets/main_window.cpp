@@ -1,9 +1,8 @@
 #include "app/widgets/main_window.h"
 
-#include "app/settings_store.h"
 #include "app/script_saved_event.h"
+#include "app/settings_store.h"
 #include "app/toggle_notes_focus_event.h"
-#include "app/window_placement.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/file_prompter.h"
@@ -12,6 +11,7 @@
 #include "app/widgets/page_control.h"
 #include "app/widgets/query_window_base.h"
 #include "app/widgets/query_window_factory.h"
+#include "app/window_placement.h"
 #include "dialogs/message_service.h"
 #include "dialogs/message_texts.h"
 #include "dialogs/shell_helpers.h"
@@ -148,9 +148,9 @@ void MainWindow::createActions()
     actNewQueryWindow = makeAction("actNewQueryWindow", tr("New query window"));
     actRunQuery = makeAction("actRunQuery", tr("Run query"), AppIcons::icon(Picture::RunQuery));
     actRunQuery->setShortcut(QKeySequence(Qt::Key_F5));
-    actCreateResultsSetPackage = makeAction("actCreateResultsSetPackage",
-                                            tr("Create Rowcrate package"),
-                                            AppIcons::icon(Picture::CreatePackage));
+    actCreateResultsSetPackage =
+        makeAction("actCreateResultsSetPackage", tr("Create Rowcrate package"),
+                   AppIcons::icon(Picture::CreatePackage));
     actExportToDB = makeAction("actExportToDB", tr("Export to SQLite database"),
                                AppIcons::icon(Picture::ExportToDatabase));
     actSearchReplace = makeAction("actSearchReplace", tr("Search/replace"),
@@ -436,8 +436,7 @@ QueryWindowBase *MainWindow::newQueryWindow(const QString &fileName, const QByte
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabQueryWindow%1").arg(number));
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(kTabInnerMargin, kTabInnerMargin, kTabInnerMargin,
-                               kTabInnerMargin);
+    layout->setContentsMargins(kTabInnerMargin, kTabInnerMargin, kTabInnerMargin, kTabInnerMargin);
     const int index = m_pages->addTab(page, m_tabIcons[forPackage ? 1 : 0], caption);
 
     QueryWindowBase *window = m_services.queryWindows->createQueryWindow(page);
@@ -546,8 +545,8 @@ void MainWindow::loadScriptCommand()
 
 void MainWindow::sendSupportRequest()
 {
-    m_services.shell->openLink(MessageTexts::mailtoLink(m_services.supportAddress,
-                                                        tr("Rowcrate support request")));
+    m_services.shell->openLink(
+        MessageTexts::mailtoLink(m_services.supportAddress, tr("Rowcrate support request")));
 }
 
 void MainWindow::onStartupTimer()
@@ -593,8 +592,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_F5) {
         runQuery();
-    } else if (QueryWindowBase *window = activeQueryWindow();
-               window && m_services.commands) {
+    } else if (QueryWindowBase *window = activeQueryWindow(); window && m_services.commands) {
         m_services.commands->repeatLastSearch(*window);
     }
     return true;
@@ -639,8 +637,7 @@ void MainWindow::restoreStoredState()
         if (placement->showState == WindowPlacement::ShowState::Maximized)
             setWindowState(windowState() | Qt::WindowMaximized);
     }
-    m_leftPanel->resize(store.readInteger(kLeftWidthKey, kDefaultLeftWidth),
-                        m_leftPanel->height());
+    m_leftPanel->resize(store.readInteger(kLeftWidthKey, kDefaultLeftWidth), m_leftPanel->height());
     m_connectionDetails->resize(m_connectionDetails->width(),
                                 store.readInteger(kDetailsHeightKey, kDefaultDetailsHeight));
     m_recentPackages.load(store, kPackagesSection);

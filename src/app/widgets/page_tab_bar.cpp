@@ -33,14 +33,12 @@ void PageTabBar::setTabHeight(int height)
 
 QSize PageTabBar::tabSizeHint(int index) const
 {
-    // Measure with the bold font the active tab is drawn in.
-    QSize size = QTabBar::tabSizeHint(index);
-    const QFontMetrics normal(font());
-    const QFontMetrics bold(boldFont(font()));
-    const QString text = tabText(index);
-    size.rwidth() += bold.horizontalAdvance(text) - normal.horizontalAdvance(text);
-    size.setHeight(m_tabHeight);
-    return size;
+    // Measured in bold, the font of the active tab, so a tab keeps its width when chosen.
+    int width = kPaddingLeft + kPaddingRight +
+                QFontMetrics(boldFont(font())).horizontalAdvance(tabText(index));
+    if (!tabIcon(index).isNull())
+        width += iconSize().width() + kIconGap;
+    return {width, m_tabHeight};
 }
 
 QSize PageTabBar::minimumTabSizeHint(int index) const
@@ -51,22 +49,35 @@ QSize PageTabBar::minimumTabSizeHint(int index) const
 void PageTabBar::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
+    // The active tab is drawn last, over the edges of its neighbours.
     for (int i = 0; i < count(); ++i) {
-        if (i == currentIndex())
-            continue; // drawn last, over its neighbours
-        QStyleOptionTab option;
-        initStyleOption(&option, i);
-        painter.drawControl(QStyle::CE_TabBarTabShape, option);
-        painter.setFont(font());
-        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        if (i != currentIndex())
+            paintTab(painter, i);
     }
-    if (currentIndex() >= 0) {
-        QStyleOptionTab option;
-        initStyleOption(&option, currentIndex());
-        painter.drawControl(QStyle::CE_TabBarTabShape, option);
-        painter.setFont(boldFont(font()));
-        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+    if (currentIndex() >= 0)
+        paintTab(painter, currentIndex());
+}
+
+void PageTabBar::paintTab(QStylePainter &painter, int index)
+{
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    painter.drawControl(QStyle::CE_TabBarTabShape, option);
+
+    const QRect rect = option.rect;
+    int left = rect.left() + kPaddingLeft;
+    if (!option.icon.isNull()) {
+        const QIcon::Mode mode = isTabEnabled(index) ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap pixmap = option.icon.pixmap(iconSize(), devicePixelRatioF(), mode);
+        const int top = rect.top() + (rect.height() - iconSize().height()) / 2;
+        painter.drawPixmap(left, top, pixmap);
+        left += iconSize().width() + kIconGap;
     }
+    painter.setFont(index == currentIndex() ? boldFont(font()) : font());
+    painter.setPen(palette().color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::WindowText));
+    painter.drawText(QRect(left, rect.top(), rect.right() - left, rect.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, option.text);
 }
 
 } // namespace rowcrate

@@ -2,6 +2,8 @@
 
 #include <QTabBar>
 
+class QStylePainter;
+
 namespace rowcrate
 {
 
@@ -27,6 +29,12 @@ class PageTabBar : public QTabBar
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    static constexpr int kPaddingLeft = 8;
+    static constexpr int kIconGap = 6;
+    static constexpr int kPaddingRight = 12;
+
+    void paintTab(QStylePainter &painter, int index);
+
     int m_tabHeight;
 };
 

@@ -5,10 +5,10 @@
 #include "dialogs/widgets/header_panel.h"
 
 #include <QPushButton>
-#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 namespace rowcrate
 {

@@ -50,10 +50,10 @@ MessageBox::MessageBox(const QString &supportAddress, QWidget *parent)
     header->setHeaderFont(headingFont);
     header->bodyLayout()->setContentsMargins(8, 8, 8, 16);
 
-    const QPixmap errorPixmap = AppIcons::pixmap(AppIcons::Picture::Error, kIconSize,
-                                                 devicePixelRatioF());
-    const QPixmap aboutPixmap = AppIcons::pixmap(AppIcons::Picture::About, kIconSize,
-                                                 devicePixelRatioF());
+    const QPixmap errorPixmap =
+        AppIcons::pixmap(AppIcons::Picture::Error, kIconSize, devicePixelRatioF());
+    const QPixmap aboutPixmap =
+        AppIcons::pixmap(AppIcons::Picture::About, kIconSize, devicePixelRatioF());
     m_errorIcon = header->addPicture(errorPixmap, kIconLeft, QStringLiteral("imgHeader0"));
     m_aboutIcon = header->addPicture(aboutPixmap, kIconLeft, QStringLiteral("imgHeader2"));
 
@@ -130,8 +130,8 @@ QString MessageBox::heading() const
 
 QString MessageBox::supportLink() const
 {
-    return MessageTexts::mailtoLink(m_supportAddress,
-                                    tr("%1 support request").arg(QStringLiteral("Rowcrate Viewer")));
+    return MessageTexts::mailtoLink(
+        m_supportAddress, tr("%1 support request").arg(QStringLiteral("Rowcrate Viewer")));
 }
 
 void MessageBox::copyToClipboard()

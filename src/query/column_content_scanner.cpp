@@ -19,6 +19,32 @@ qsizetype integerLength(qint64 value)
     return digits + (value < 0 ? 1 : 0);
 }
 
+/// Most characters that 15 significant digits of the value can take, found
+/// without formatting: the decimal exponent decides between fixed and
+/// scientific form and how many zeros lead.
+qsizetype floatLengthBound(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return 4;
+    const qsizetype sign = value < 0 ? 1 : 0;
+    // The binary exponent pins the decimal one to two neighbours (log10 itself
+    // would cost more than the whole scan); rounding to 15 digits can carry
+    // into the next power of ten.
+    const int low = static_cast<int>(std::floor(std::ilogb(value) * 0.30102999566398120));
+    qsizetype bound = 0;
+    for (int exp : {low, low + 1, low + 2}) {
+        qsizetype length;
+        if (exp < -4 || exp >= 15)
+            length = 1 + 1 + 14 + 2 + std::max<qsizetype>(2, integerLength(std::abs(exp)));
+        else if (exp >= 0)
+            length = 15 + (exp < 14 ? 1 : 0);
+        else
+            length = 2 + (-exp - 1) + 15;
+        bound = std::max(bound, length);
+    }
+    return sign + bound;
+}
+
 qsizetype floatLength(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -129,6 +155,16 @@ std::vector<qsizetype> ColumnContentScanner::longestRows(const MemoryTable &tabl
             for (const QChar c : text)
                 width += c.unicode() < 128 ? glyphs->ascii[c.unicode()] : glyphs->other;
             top.offer(std::max<qsizetype>(width, 1), r);
+        }
+        return top.rows();
+    }
+    if (storage == StorageClass::Float) {
+        // Formatting is the expensive part: skip values that cannot beat the candidates.
+        for (qsizetype r = 0; r < rows; ++r) {
+            if (top.full() && !table.isNull(r, col)
+                && floatLengthBound(table.floatValue(r, col)) <= top.smallest())
+                continue;
+            top.offer(displayLength(table, r, col), r);
         }
         return top.rows();
     }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 
 using namespace rowcrate;
 
@@ -50,4 +53,34 @@ TEST(ColumnContentScanner, FindsTheLongestRowsFirst)
     EXPECT_EQ(ColumnContentScanner::longestRows(t, 0, 3), (std::vector<qsizetype>{1, 4, 3}));
     EXPECT_EQ(ColumnContentScanner::longestRows(t, 0, 10).size(), 5u) << "empty and NULL skipped";
     EXPECT_TRUE(ColumnContentScanner::longestRows(t, 0, 0).empty());
+}
+
+TEST(ColumnContentScanner, SkippingFloatsNeverLosesTheLongest)
+{
+    // Values across many magnitudes and both signs; the scan skips values
+    // whose bound cannot beat the candidates, so its winners must still be
+    // the longest texts of all.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 22);
+    MemoryTable t;
+    t.setFields({FieldDef::of("f", FieldType::Float)});
+    for (int i = 0; i < 20000; ++i) {
+        const qsizetype r = t.appendRow();
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 3 == 0)
+            v = std::round(v); // integral values take the short path
+        if (i % 5 == 0)
+            v = std::round(v * 1000) / 1000; // few digits
+        t.setFloat(r, 0, v);
+    }
+    std::vector<qsizetype> lengths;
+    for (qsizetype r = 0; r < t.rowCount(); ++r)
+        lengths.push_back(t.displayText(r, 0).size());
+    std::sort(lengths.begin(), lengths.end(), std::greater<>());
+
+    const std::vector<qsizetype> rows = ColumnContentScanner::longestRows(t, 0, 8);
+    ASSERT_EQ(rows.size(), 8u);
+    for (size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(t.displayText(rows[k], 0).size(), lengths[k]) << k;
 }

@@ -83,8 +83,10 @@ struct Window {
     QStringList entries() const
     {
         QStringList out;
-        for (int k = 0; k < navigator->topLevelItemCount(); ++k)
-            out << navigator->topLevelItem(k)->text(0) + " | " + navigator->topLevelItem(k)->text(1);
+        for (int k = 0; k < navigator->topLevelItemCount(); ++k) {
+            const QTreeWidgetItem *item = navigator->topLevelItem(k);
+            out << item->text(0) + " | " + item->text(1);
+        }
         return out;
     }
 };
@@ -211,7 +213,8 @@ TEST(DataDisplayController, FailedLoadAddsNothingAndLayoutIsApplied)
     layout.columns[Qty].visible = false;
     ASSERT_TRUE(layout.writeFile(dir.filePath("ds1.ini"), nullptr));
     ASSERT_TRUE(w.registry.addPackageDataSet(0, tableWithRows(2), {}, {}, dir.filePath("ds1.ini")));
-    ASSERT_TRUE(w.registry.addPackageDataSet(1, tableWithRows(2), {}, {}, dir.filePath("none.ini")));
+    ASSERT_TRUE(
+        w.registry.addPackageDataSet(1, tableWithRows(2), {}, {}, dir.filePath("none.ini")));
     const auto applied = w.registry.dataSet(1)->view;
     const QHeaderView *h = applied->grid()->horizontalHeader();
     EXPECT_EQ(h->sectionSize(applied->model()->columnOfField(Name)), 123);

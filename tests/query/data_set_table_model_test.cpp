@@ -83,7 +83,8 @@ TEST(DataSetTableModel, SortsOnlySortableTypes)
         {FieldType::WideMemo, false},  {FieldType::Word, false},      {FieldType::FixedChar, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DataSetTableModel::isSortableType(c.type), c.sortable) << fieldTypeName(c.type).toStdString();
+        EXPECT_EQ(DataSetTableModel::isSortableType(c.type), c.sortable)
+            << fieldTypeName(c.type).toStdString();
 
     MemoryTable t = samplePackageTable();
     DataSetTableModel m;

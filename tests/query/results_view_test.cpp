@@ -144,7 +144,8 @@ TEST(ResultsView, LoadFromDataSetDropsIdentifierColumnsAndNumbersRows)
     QStringList names2;
     for (const FieldDef &f : v.memData().fields())
         names2 << f.name;
-    EXPECT_EQ(names2, QStringList({"ID", "name", "SQLROWSUNIQUEIDENTIFIE", "SQLROWSUNIQUEIDENTIFIER"}));
+    EXPECT_EQ(names2, QStringList({"ID", "name", "SQLROWSUNIQUEIDENTIFIE",
+                                   "SQLROWSUNIQUEIDENTIFIER"}));
     EXPECT_EQ(captionsOnScreen(v), QStringList({"ID", "name", "SQLROWSUNIQUEIDENTIFIE"}));
     EXPECT_EQ(rowIds(v), (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(v.model()->index(0, 1).data().toString(), "a");
@@ -242,7 +243,9 @@ TEST(ResultsView, GotoNoteFollowsRowIdentifiersAndFiresHooks)
     ResultsViewHooks hooks;
     hooks.beforeRowChange = [&] { log << "before"; };
     hooks.afterRowChange = [&](qint64 id) { log << QString("after %1").arg(id); };
-    hooks.cellSelected = [&](int field, qsizetype row) { log << QString("cell %1,%2").arg(field).arg(row); };
+    hooks.cellSelected = [&](int field, qsizetype row) {
+        log << QString("cell %1,%2").arg(field).arg(row);
+    };
     v.setHooks(hooks);
     v.sortByField(Name, true); // Apple 12, banana 14, fig 13, pear 11
 
@@ -274,7 +277,8 @@ TEST(ResultsView, CtrlNPostsTheToggleMessage)
     QCoreApplication::sendEvent(v.grid(), &ctrlN);
     EXPECT_TRUE(target.types.isEmpty()) << "posted, not sent";
     QCoreApplication::sendPostedEvents(&target);
-    EXPECT_EQ(target.types, QList<int>({privateMessageEventType(PrivateMessage::ToggleNotesFocus)}));
+    const int toggle = privateMessageEventType(PrivateMessage::ToggleNotesFocus);
+    EXPECT_EQ(target.types, QList<int>({toggle}));
     EXPECT_EQ(privateMessageEventType(PrivateMessage::ToggleNotesFocus), QEvent::User + 2996);
 }
 
@@ -294,7 +298,8 @@ TEST(ResultsView, SizesColumnsToTheirWidestText)
     ResultsView v;
     ASSERT_TRUE(v.loadFromDataSet(source));
     const QFontMetrics cells(v.grid()->font());
-    ASSERT_GT(cells.horizontalAdvance(QString(40, u'W')), cells.horizontalAdvance(QString(59, u'i')));
+    ASSERT_GT(cells.horizontalAdvance(QString(40, u'W')),
+              cells.horizontalAdvance(QString(59, u'i')));
     const QFontMetrics captions(v.grid()->horizontalHeader()->font());
     const int extra = 2 * (v.grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 5;
     for (int c = 0; c < 2; ++c) {

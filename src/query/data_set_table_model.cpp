@@ -14,11 +14,26 @@ void DataSetTableModel::setTable(MemoryTable *table)
     endResetModel();
 }
 
-void DataSetTableModel::refresh()
+void DataSetTableModel::endTableChange()
 {
-    beginResetModel();
     rebuildColumns();
     endResetModel();
+}
+
+void DataSetTableModel::clearRows()
+{
+    if (!m_table || m_table->rowCount() == 0)
+        return;
+    // A row removal, unlike a reset, leaves the header's sections alone.
+    beginRemoveRows({}, 0, rowCount() - 1);
+    m_table->clearRows();
+    endRemoveRows();
+}
+
+void DataSetTableModel::refresh()
+{
+    beginTableChange();
+    endTableChange();
 }
 
 void DataSetTableModel::rebuildColumns()

@@ -36,7 +36,12 @@ public:
 
     void setTable(MemoryTable *table);
     MemoryTable *table() const { return m_table; }
-    /// Rebuilds the column map and resets the model after the table changed.
+    /// Bracket a change of the table's fields or rows: a model reset.
+    void beginTableChange() { beginResetModel(); }
+    void endTableChange();
+    /// Removes every row of the table; the columns and their on-screen state stay.
+    void clearRows();
+    /// Resets the model after the table changed behind its back.
     void refresh();
 
     void setHintProvider(HintProvider provider);

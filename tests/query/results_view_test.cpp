@@ -153,9 +153,14 @@ TEST(ResultsView, LoadFromDataSetDropsIdentifierColumnsAndNumbersRows)
     EXPECT_EQ(v.kind(), ResultsViewKind::LocalSql);
     EXPECT_EQ(v.currentRowIdentifier(), 1);
 
-    // A second load replaces the rows and numbers from 1 again.
+    // A second load replaces the rows and numbers from 1 again, and its
+    // columns start from the default layout.
+    QHeaderView *h = v.grid()->horizontalHeader();
+    h->moveSection(2, 0);
+    h->setSectionHidden(1, true);
     source.clearOrder();
     ASSERT_TRUE(v.loadFromDataSet(source));
+    EXPECT_EQ(captionsOnScreen(v), QStringList({"ID", "name", "SQLROWSUNIQUEIDENTIFIE"}));
     EXPECT_EQ(rowIds(v), (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(v.model()->index(0, 1).data().toString(), "c");
 }
@@ -175,8 +180,14 @@ TEST(ResultsView, EmptyDataSetShowsColumnsWithoutSelection)
 
     ResultsView filled;
     ASSERT_TRUE(filled.loadFromPackageTable(samplePackageTable(), QString(), QString()));
+    QHeaderView *h = filled.grid()->horizontalHeader();
+    h->resizeSection(columnOf(filled, Memo), 222);
+    h->moveSection(h->visualIndex(columnOf(filled, Memo)), 0);
     filled.emptyData();
     EXPECT_EQ(filled.model()->columnCount(), 6);
+    EXPECT_EQ(filled.rowCount(), 0);
+    EXPECT_EQ(h->sectionSize(columnOf(filled, Memo)), 222) << "the columns stay as they were";
+    EXPECT_EQ(h->logicalIndex(0), columnOf(filled, Memo));
     EXPECT_EQ(filled.rowIdAt(0), -1);
 }
 

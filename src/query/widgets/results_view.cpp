@@ -47,8 +47,9 @@ ResultsView::ResultsView(QWidget *parent) : QWidget(parent)
 
 ResultsView::~ResultsView()
 {
-    // The model points into m_data: detach the grid before the table goes.
+    // The model points into m_data, which goes before the child widgets do.
     m_grid->setModel(nullptr);
+    m_model->setTable(nullptr);
 }
 
 void ResultsView::buildUi()
@@ -125,7 +126,9 @@ bool ResultsView::loadFromPackageTable(MemoryTable table, const QString &sql,
     hidden.visible = false;
     table.setFieldAttributes(idField, hidden);
 
+    m_model->beginTableChange();
     m_data = std::move(table);
+    m_model->endTableChange();
     resetColumns();
     m_notes->setPlainText(notes);
     if (!sql.isEmpty()) {
@@ -158,6 +161,7 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
     fields.push_back(id);
     const int idField = static_cast<int>(fields.size()) - 1;
 
+    m_model->beginTableChange();
     m_data.setFields(std::move(fields));
     m_data.setNextAutoIncValue(1);
     m_data.reserveRows(static_cast<size_t>(source.rowCount()));
@@ -170,6 +174,7 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
         m_data.setInt(row, idField, pos + 1);
     }
     m_data.setNextAutoIncValue(source.rowCount() + 1);
+    m_model->endTableChange();
 
     resetColumns();
     sizeColumnsToContent();
@@ -180,8 +185,7 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
 
 void ResultsView::emptyData()
 {
-    m_data.clearRows();
-    m_model->refresh();
+    m_model->clearRows();
     rebuildRowIds();
 }
 
@@ -191,10 +195,14 @@ void ResultsView::resetColumns()
     m_sortAscending.assign(fieldCount, true);
     m_hiddenWidths.assign(fieldCount, 0);
     m_sortedField = -1;
-    m_model->refresh();
 
-    // The model reset has given the header fresh sections in field order.
+    // A model reset keeps the header's moved and hidden sections: start over
+    // from field order with every column shown.
     QHeaderView *header = m_grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        header->setSectionHidden(column, false);
+        header->moveSection(header->visualIndex(column), column);
+    }
     const QFontMetrics cells(m_grid->font());
     const QFontMetrics captions(header->font());
     const int extra = 2 * cellMargin() + 5;

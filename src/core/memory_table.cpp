@@ -24,12 +24,12 @@ public:
             return 0;
         if (bytes > kChunkBytes / 4) {
             // Large values get a chunk of their own; the current chunk stays open.
-            m_chunks.push_back({std::make_unique<char[]>(bytes), bytes, bytes});
+            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(bytes), bytes, bytes});
             std::memcpy(m_chunks.back().data.get(), data, bytes);
             return ref(m_chunks.size() - 1, 0);
         }
         if (m_current < 0 || m_chunks[static_cast<size_t>(m_current)].used + bytes > kChunkBytes) {
-            m_chunks.push_back({std::make_unique<char[]>(kChunkBytes), kChunkBytes, 0});
+            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(kChunkBytes), kChunkBytes, 0});
             m_current = static_cast<long>(m_chunks.size() - 1);
         }
         Chunk &chunk = m_chunks[static_cast<size_t>(m_current)];

@@ -1,14 +1,59 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/app_paths.h"
+#include "app/settings_section.h"
+#include "app/settings_store.h"
+#include "app/widgets/app_icons.h"
+#include "app/widgets/apply_font_fix.h"
+#include "app/widgets/dialog_file_prompter.h"
+#include "app/widgets/main_window.h"
+#include "app/widgets/viewer_application.h"
+#include "core/temp_file_list.h"
+#include "dialogs/message_texts.h"
+#include "dialogs/shell_helpers.h"
+#include "dialogs/system_desktop_shell.h"
+#include "dialogs/widgets/message_box.h"
+
+using namespace rowcrate;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Folders first: the settings file lives in one of them.
+    const AppPaths paths = AppPaths::resolveSystem();
+    paths.createFolders();
+
+    ViewerApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rowcrate Viewer"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Rowcrate Viewer"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QApplication::setWindowIcon(AppIcons::icon(AppIcons::Picture::PackageWindow));
+
+    // Destroyed last, after every window: deletes the files handed to other programs.
+    TempFileList tempFiles;
+    SettingsStore settings(paths.settingsFile);
+    OptionValues options = SettingsSection(settings).loadOptions();
+    const QString supportAddress = MessageTexts::supportAddress(settings);
+
+    MessageBox messageBox(supportAddress);
+    SystemDesktopShell desktop;
+    ShellHelpers shell(desktop, messageBox);
+    QObject::connect(&messageBox, &MessageBox::openLinkRequested,
+                     [&shell](const QString &link) { shell.openLink(link); });
+    DialogFilePrompter files;
+
+    MainWindowServices services;
+    services.settings = &settings;
+    services.messages = &messageBox;
+    services.shell = &shell;
+    services.files = &files;
+    services.options = &options;
+    services.supportAddress = supportAddress;
+    MainWindow mainWindow(services);
+
+    messageBox.setOwnerWindow(&mainWindow);
+    applyFontFix(&messageBox);
+    app.setErrorReporter(
+        [&messageBox](const QString &message) { messageBox.showErrorBox(message, {}); });
+
+    mainWindow.show();
+    const int result = ViewerApplication::exec();
+    app.setErrorReporter({});
+    return result;
 }

@@ -1,8 +1,10 @@
 #include "packages/date_time_text.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 kMsecsPerDay = 86'400'000;
 
@@ -97,8 +99,8 @@ int daysInMonth(int y, int m)
 bool readDate(QByteArrayView text, qsizetype &pos, qint64 &days)
 {
     int y = 0, m = 0, d = 0;
-    if (!readNumber(text, pos, 4, y) || !expect(text, pos, '-') || !readNumber(text, pos, 2, m)
-        || !expect(text, pos, '-') || !readNumber(text, pos, 2, d))
+    if (!readNumber(text, pos, 4, y) || !expect(text, pos, '-') || !readNumber(text, pos, 2, m) ||
+        !expect(text, pos, '-') || !readNumber(text, pos, 2, d))
         return false;
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
         return false;

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// The text form of date-time values in table files: "yyyy-MM-dd" for Date
 /// values at midnight, "HH:mm:ss.zzz" for Time values on 1970-01-01, else
@@ -15,7 +16,7 @@ namespace rowcrate {
 /// in time order. Only years 1 to 9999 have a text form.
 class DateTimeText
 {
-public:
+  public:
     static constexpr int kMaxLength = 23;
 
     /// Writes the text of msecs for a column of that type into out (at least

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 enum Seen : unsigned { SeenInt = 1, SeenReal = 2, SeenText = 4, SeenBlob = 8 };
 
@@ -84,8 +86,8 @@ QString uniqueName(const QString &name, const std::vector<FieldDef> &fields)
 struct QueryResultBuilder::Column {
     QString name;
     std::optional<FieldDef> hint;
-    std::vector<uint8_t> types;  // SQLite type codes
-    std::vector<qint64> values;  // integer, double bits, or offset into bytes
+    std::vector<uint8_t> types; // SQLite type codes
+    std::vector<qint64> values; // integer, double bits, or offset into bytes
     std::vector<uint32_t> lengths;
     std::string bytes;
     unsigned seen = 0;
@@ -131,17 +133,19 @@ void QueryResultBuilder::addRow()
         } else if (type == SQLITE_FLOAT) {
             value = std::bit_cast<qint64>(sqlite3_column_double(s, col));
         } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(s, col))
-                                                   : sqlite3_column_blob(s, col);
+            const void *data = type == SQLITE_TEXT
+                                   ? static_cast<const void *>(sqlite3_column_text(s, col))
+                                   : sqlite3_column_blob(s, col);
             length = static_cast<uint32_t>(sqlite3_column_bytes(s, col));
             value = static_cast<qint64>(c.bytes.size());
             c.bytes.append(static_cast<const char *>(data), length);
             if (type == SQLITE_TEXT) {
                 const char *text = c.bytes.data() + value;
                 c.maxTextLength = std::max(c.maxTextLength, utf16Length(text, length));
-                if (c.textsAreDateTimes && c.hint
-                    && storageClass(c.hint->type) == StorageClass::DateTime)
-                    c.textsAreDateTimes = DateTimeText::parse(QByteArrayView(text, length)).has_value();
+                if (c.textsAreDateTimes && c.hint &&
+                    storageClass(c.hint->type) == StorageClass::DateTime)
+                    c.textsAreDateTimes =
+                        DateTimeText::parse(QByteArrayView(text, length)).has_value();
             }
         }
         c.values.push_back(value);
@@ -191,8 +195,8 @@ MemoryTable QueryResultBuilder::build()
     for (qint64 r = 0; r < m_rowCount; ++r)
         table.appendRow();
 
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless
-                                                     | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
     std::vector<QChar> buffer;
     auto decode = [&](QByteArrayView utf8) {
         const auto needed = static_cast<size_t>(decoder.requiredSpace(utf8.size()));
@@ -276,8 +280,8 @@ std::optional<FieldDef> QueryResultBuilder::hintFromDeclaredType(const char *dec
         type = FieldType::Date;
     else if (has("TIME"))
         type = FieldType::Time;
-    else if (has("REAL") || has("FLOA") || has("DOUB") || has("NUM") || has("DEC")
-             || has("CURRENCY") || has("MONEY"))
+    else if (has("REAL") || has("FLOA") || has("DOUB") || has("NUM") || has("DEC") ||
+             has("CURRENCY") || has("MONEY"))
         type = FieldType::Float;
     else
         return std::nullopt;

@@ -8,7 +8,8 @@
 
 struct sqlite3_stmt;
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Gathers the result rows of a statement and turns them into a memory table.
 ///
@@ -21,7 +22,7 @@ namespace rowcrate {
 /// never required, and repeated names get "_1", "_2", ... appended.
 class QueryResultBuilder
 {
-public:
+  public:
     static constexpr int kMaxStringSize = 1024;
 
     /// statement must stay valid while rows are added; hints has one entry per column.
@@ -39,7 +40,7 @@ public:
     /// The field a declared SQL type stands for (see docs/notes/tablestore.md).
     static std::optional<FieldDef> hintFromDeclaredType(const char *declaredType);
 
-private:
+  private:
     struct Column;
 
     FieldDef decide(const Column &column) const;

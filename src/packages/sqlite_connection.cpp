@@ -5,7 +5,8 @@
 
 #include <sqlite3.h>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 void SqliteConnection::StatementDeleter::operator()(sqlite3_stmt *statement) const
 {
@@ -49,14 +50,14 @@ bool SqliteConnection::openForWriting(const QString &path, QString *errorText)
 
 bool SqliteConnection::openReadOnly(const QString &path, QString *errorText)
 {
-    return open(readOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, errorText)
-           && applyUntrustedSettings(errorText);
+    return open(readOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, errorText) &&
+           applyUntrustedSettings(errorText);
 }
 
 bool SqliteConnection::openMemory(QString *errorText)
 {
-    return open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, errorText)
-           && applyUntrustedSettings(errorText);
+    return open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, errorText) &&
+           applyUntrustedSettings(errorText);
 }
 
 bool SqliteConnection::applyUntrustedSettings(QString *errorText)
@@ -90,12 +91,12 @@ bool SqliteConnection::applyUntrustedSettings(QString *errorText)
 }
 
 SqliteConnection::Statement SqliteConnection::prepare(QByteArrayView sql, QString *errorText,
-                                                     qsizetype *tail) const
+                                                      qsizetype *tail) const
 {
     sqlite3_stmt *statement = nullptr;
     const char *rest = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement,
-                                      &rest);
+    const int rc =
+        sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, &rest);
     if (tail)
         *tail = rest ? rest - sql.data() : sql.size();
     if (rc != SQLITE_OK) {

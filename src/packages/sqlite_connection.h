@@ -8,7 +8,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// One owned SQLite connection, closed on destruction (pending statements are
 /// finalised by their own Statement handles first).
@@ -19,7 +20,7 @@ namespace rowcrate {
 /// false plus the engine's message text.
 class SqliteConnection
 {
-public:
+  public:
     struct StatementDeleter {
         void operator()(sqlite3_stmt *statement) const;
     };
@@ -53,7 +54,7 @@ public:
     /// Whether the file starts with the SQLite database header.
     static bool hasDatabaseHeader(const QString &path);
 
-private:
+  private:
     bool open(const QByteArray &name, int flags, QString *errorText);
     bool applyUntrustedSettings(QString *errorText);
 

@@ -14,9 +14,11 @@
 
 #include <climits>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr char kFieldsTable[] = "rowcrate_fields";
 
@@ -35,7 +37,7 @@ bool fail(QString *errorText, const QString &message)
 /// Removes the file unless dismissed, so a failed write leaves nothing behind.
 class RemoveOnFailure
 {
-public:
+  public:
     explicit RemoveOnFailure(QString path) : m_path(std::move(path)) {}
     ~RemoveOnFailure()
     {
@@ -44,7 +46,7 @@ public:
     }
     void dismiss() { m_path.clear(); }
 
-private:
+  private:
     QString m_path;
 };
 
@@ -52,7 +54,7 @@ private:
 /// can, which is what a damaged page graph would cause.
 class WorkBudget
 {
-public:
+  public:
     static constexpr int kOpsPerCall = 4096;
 
     WorkBudget(sqlite3 *db, qint64 fileSize) : m_db(db)
@@ -65,7 +67,7 @@ public:
     ~WorkBudget() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
     bool exhausted() const { return m_callsLeft < 0; }
 
-private:
+  private:
     static int tick(void *self)
     {
         return --static_cast<WorkBudget *>(self)->m_callsLeft < 0 ? 1 : 0;
@@ -83,8 +85,7 @@ bool bindText(sqlite3_stmt *insert, int param, QStringView text, QByteArray &buf
     // A zero-length text with a non-null pointer is '' rather than NULL.
     return sqlite3_bind_text64(insert, param, buffer.constData(),
                                static_cast<sqlite3_uint64>(end - buffer.constData()), SQLITE_STATIC,
-                               SQLITE_UTF8)
-           == SQLITE_OK;
+                               SQLITE_UTF8) == SQLITE_OK;
 }
 
 int bindValue(sqlite3_stmt *insert, int param, const MemoryTable &source, qsizetype row, int col,
@@ -149,8 +150,8 @@ bool writeFieldList(const SqliteConnection &db, const std::vector<FieldDef> &fie
                  "required INTEGER NOT NULL)",
                  errorText))
         return false;
-    const auto insert = db.prepare("INSERT INTO rowcrate_fields VALUES (?, ?, ?, ?, ?, ?)",
-                                   errorText);
+    const auto insert =
+        db.prepare("INSERT INTO rowcrate_fields VALUES (?, ?, ?, ?, ?, ?)", errorText);
     if (!insert)
         return false;
     QByteArray buffer;
@@ -188,8 +189,8 @@ bool writeRows(const SqliteConnection &db, const QString &table, const MemoryTab
     for (qsizetype position = 0; position < source.rowCount(); ++position) {
         const qsizetype row = source.rowAt(position);
         for (int col : columns) {
-            if (bindValue(s, col + 1, source, row, col, buffers[static_cast<size_t>(col)])
-                != SQLITE_OK)
+            if (bindValue(s, col + 1, source, row, col, buffers[static_cast<size_t>(col)]) !=
+                SQLITE_OK)
                 return fail(errorText, db.errorText());
         }
         if (sqlite3_step(s) != SQLITE_DONE)
@@ -236,8 +237,8 @@ bool readCell(sqlite3_stmt *s, int col, StorageClass storage, MemoryTable &out, 
     case StorageClass::Text: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
         const int bytes = sqlite3_column_bytes(s, col);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless
-                                                         | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                         QStringConverter::Flag::ConvertInitialBom);
         const auto needed = static_cast<size_t>(decoder.requiredSpace(bytes));
         if (buffer.size() < needed)
             buffer.resize(needed);
@@ -340,24 +341,24 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
     // A fresh file that is deleted on failure needs neither journal nor syncs.
     const QByteArray setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
-                             "PRAGMA application_id="
-                             + QByteArray::number(kApplicationId)
-                             + "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + ";";
-    if (!db.exec(setup.constData(), errorText) || !db.exec("BEGIN", errorText)
-        || !writeFieldList(db, stored, errorText)
-        || !db.exec(createTableSql(table, stored).constData(), errorText)
-        || !writeRows(db, table, source, stored, errorText) || !db.exec("COMMIT", errorText))
+                             "PRAGMA application_id=" +
+                             QByteArray::number(kApplicationId) +
+                             "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + ";";
+    if (!db.exec(setup.constData(), errorText) || !db.exec("BEGIN", errorText) ||
+        !writeFieldList(db, stored, errorText) ||
+        !db.exec(createTableSql(table, stored).constData(), errorText) ||
+        !writeRows(db, table, source, stored, errorText) || !db.exec("COMMIT", errorText))
         return false;
     db.close();
     cleanup.dismiss();
     return true;
 }
 
-bool TableFile::checkSchema(const SqliteConnection &db, const QString &schema,
-                            const QString &table, QString *errorText)
+bool TableFile::checkSchema(const SqliteConnection &db, const QString &schema, const QString &table,
+                            QString *errorText)
 {
-    const auto list = db.prepare("SELECT type, name, rootpage, sql FROM " + schemaPrefix(schema)
-                                     + "sqlite_schema",
+    const auto list = db.prepare("SELECT type, name, rootpage, sql FROM " + schemaPrefix(schema) +
+                                     "sqlite_schema",
                                  errorText);
     if (!list)
         return false;
@@ -365,20 +366,23 @@ bool TableFile::checkSchema(const SqliteConnection &db, const QString &schema,
     bool found = false;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-        const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
+        const QString type =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+        const QString sql =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
         if (type == QLatin1String("index"))
             continue;
         if (type != QLatin1String("table"))
             return fail(errorText, tr("The table file holds a %1 (%2).").arg(type, name));
         if (name.compare(table, Qt::CaseInsensitive) == 0) {
-            if (sqlite3_column_int64(s, 2) <= 0
-                || !sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+            if (sqlite3_column_int64(s, 2) <= 0 ||
+                !sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
                 return fail(errorText, tr("%1 is not a plain table.").arg(table));
             found = true;
-        } else if (name.compare(QLatin1String(kFieldsTable), Qt::CaseInsensitive) != 0
-                   && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+        } else if (name.compare(QLatin1String(kFieldsTable), Qt::CaseInsensitive) != 0 &&
+                   !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
             return fail(errorText, tr("The table file holds an unexpected table (%1).").arg(name));
         }
     }
@@ -391,8 +395,7 @@ bool TableFile::checkSchema(const SqliteConnection &db, const QString &schema,
 
 std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnection &db,
                                                            const QString &schema,
-                                                           const QString &table,
-                                                           QString *errorText)
+                                                           const QString &table, QString *errorText)
 {
     const QByteArray prefix = schemaPrefix(schema);
     const auto version = db.prepare("PRAGMA " + prefix + "user_version", errorText);
@@ -404,8 +407,8 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
         fail(errorText, tr("The table file has an unknown format version."));
         return std::nullopt;
     }
-    const auto list = db.prepare("SELECT position, name, type_code, size, required FROM " + prefix
-                                     + kFieldsTable + " ORDER BY position",
+    const auto list = db.prepare("SELECT position, name, type_code, size, required FROM " + prefix +
+                                     kFieldsTable + " ORDER BY position",
                                  errorText);
     if (!list)
         return std::nullopt;
@@ -415,8 +418,8 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const qint64 code = sqlite3_column_int64(s, 2);
         const qint64 size = sqlite3_column_int64(s, 3);
-        if (sqlite3_column_int64(s, 0) != static_cast<qint64>(fields.size()) || code < 0
-            || code >= kFieldTypeCount || size < 0 || size > INT_MAX) {
+        if (sqlite3_column_int64(s, 0) != static_cast<qint64>(fields.size()) || code < 0 ||
+            code >= kFieldTypeCount || size < 0 || size > INT_MAX) {
             fail(errorText, tr("The column list of the table file is damaged."));
             return std::nullopt;
         }
@@ -435,8 +438,8 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
         return std::nullopt;
     bool match = sqlite3_column_count(columns.get()) == static_cast<int>(fields.size());
     for (size_t i = 0; match && i < fields.size(); ++i) {
-        match = QString::fromUtf8(sqlite3_column_name(columns.get(), static_cast<int>(i)))
-                == fields[i].name;
+        match = QString::fromUtf8(sqlite3_column_name(columns.get(), static_cast<int>(i))) ==
+                fields[i].name;
     }
     if (!match) {
         fail(errorText, tr("The column list of the table file does not match its table."));
@@ -450,7 +453,8 @@ bool TableFile::read(const QString &path, const QString &table, MemoryTable &out
 {
     out.setFields({});
     if (!SqliteConnection::hasDatabaseHeader(path))
-        return fail(errorText, tr("The file %1 is not a table file.").arg(QFileInfo(path).fileName()));
+        return fail(errorText,
+                    tr("The file %1 is not a table file.").arg(QFileInfo(path).fileName()));
     SqliteConnection db;
     if (!db.openReadOnly(path, errorText))
         return false;

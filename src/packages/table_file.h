@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class SqliteConnection;
 
@@ -24,7 +25,7 @@ class SqliteConnection;
 /// comes back as false plus a message; the output table is then left empty.
 class TableFile
 {
-public:
+  public:
     /// Rows read so far; returning false cancels the read.
     using Progress = std::function<bool(qint64 rowsRead)>;
 
@@ -51,8 +52,8 @@ public:
 
     /// Checks that schema holds table as a plain table and nothing but its
     /// field list, indexes and the engine's own tables: no views, no triggers.
-    static bool checkSchema(const SqliteConnection &db, const QString &schema,
-                            const QString &table, QString *errorText);
+    static bool checkSchema(const SqliteConnection &db, const QString &schema, const QString &table,
+                            QString *errorText);
     /// The stored fields of table, checked against its columns.
     static std::optional<std::vector<FieldDef>> readFields(const SqliteConnection &db,
                                                            const QString &schema,

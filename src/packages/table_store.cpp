@@ -1,36 +1,27 @@
 #include "packages/table_store.h"
 
+#include "core/temp_files.h"
+
 #include "packages/query_result_builder.h"
 #include "packages/sqlite_connection.h"
 #include "packages/table_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr int kQueryOpsPerProgressCall = 1'000'000;
 
 /// Makes "{GUID}" in the temporary folder, readable by its owner only.
-QString makeTableFolder(QString *errorText)
-{
-    const QString name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    const QString path = QDir(QDir::tempPath()).filePath(name);
-    if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        if (errorText)
-            *errorText = TableStore::tr("The table folder %1 cannot be created.").arg(path);
-        return {};
-    }
-    return path;
-}
-
 /// The table a "no such table" message names, when a table file could supply
 /// it: "ds3", or "ds3.ds3" (the schema an attached ds3 would have).
 QString missingTable(const QString &message)
@@ -54,7 +45,7 @@ QString missingTable(const QString &message)
 /// progress handler that lets the caller cancel.
 class TableStore::QueryScope
 {
-public:
+  public:
     QueryScope(sqlite3 *db, const Progress &progress) : m_db(db), m_progress(progress)
     {
         if (m_progress)
@@ -84,7 +75,7 @@ public:
     qint64 rows = 0;
     bool cancelled = false;
 
-private:
+  private:
     static int authorize(void *self, int action, const char *, const char *, const char *schema,
                          const char *)
     {
@@ -107,7 +98,7 @@ private:
 
 std::unique_ptr<TableStore> TableStore::create(QString *errorText)
 {
-    const QString folder = makeTableFolder(errorText);
+    const QString folder = TempFiles::createTableFolder(errorText);
     if (folder.isEmpty())
         return nullptr;
     auto store = std::make_unique<TableStore>(folder);
@@ -256,7 +247,8 @@ bool TableStore::attach(const QString &schema, const QSet<QString> &pinned, QStr
     while (static_cast<int>(m_attached.size()) >= limit) {
         auto oldest = m_attached.end();
         for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
-            if (!pinned.contains(it->schema) && (oldest == m_attached.end() || it->lastUse < oldest->lastUse))
+            if (!pinned.contains(it->schema) &&
+                (oldest == m_attached.end() || it->lastUse < oldest->lastUse))
                 oldest = it;
         }
         if (oldest == m_attached.end()) {
@@ -271,8 +263,10 @@ bool TableStore::attach(const QString &schema, const QSet<QString> &pinned, QStr
         return false;
     const QByteArray uri = SqliteConnection::readOnlyUri(path);
     const QByteArray name = schema.toUtf8();
-    sqlite3_bind_text(statement.get(), 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_STATIC);
-    sqlite3_bind_text(statement.get(), 2, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement.get(), 1, uri.constData(), static_cast<int>(uri.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_text(statement.get(), 2, name.constData(), static_cast<int>(name.size()),
+                      SQLITE_STATIC);
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
         *errorText = tr("Table %1: %2").arg(schema, m_db->errorText());
         return false;
@@ -311,8 +305,8 @@ bool TableStore::prepareWithAttach(const QByteArray &sql, QueryScope &scope, QSt
             return false;
         }
         const QString schema = missingTable(*errorText).toLower();
-        if (schema.isEmpty() || pinned.contains(schema) || attached(schema)
-            || !TableFile::isValidTableName(schema) || findTableFile(schema).isEmpty())
+        if (schema.isEmpty() || pinned.contains(schema) || attached(schema) ||
+            !TableFile::isValidTableName(schema) || findTableFile(schema).isEmpty())
             return false;
         pinned.insert(schema);
         if (!attach(schema, pinned, errorText))
@@ -329,7 +323,8 @@ std::vector<std::optional<FieldDef>> TableStore::columnHints(sqlite3_stmt *state
         const char *table = sqlite3_column_table_name(statement, i);
         const char *column = sqlite3_column_origin_name(statement, i);
         Attached *a = schema ? attached(QString::fromUtf8(schema).toLower()) : nullptr;
-        if (a && table && column && a->schema.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
+        if (a && table && column &&
+            a->schema.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0) {
             if (!a->fieldsRead) {
                 a->fields = TableFile::readFields(*m_db, a->schema, a->schema, nullptr);
                 a->fieldsRead = true;

@@ -14,7 +14,8 @@
 
 struct sqlite3_stmt;
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class SqliteConnection;
 
@@ -39,7 +40,7 @@ class TableStore
 {
     Q_DECLARE_TR_FUNCTIONS(TableStore)
 
-public:
+  public:
     struct Result {
         bool success = false;
         QString errorText;
@@ -81,7 +82,7 @@ public:
     /// How many tables one statement can use at once.
     int attachLimit() const;
 
-private:
+  private:
     struct Attached {
         QString schema; // lower-case table name
         quint64 lastUse = 0;

@@ -14,7 +14,8 @@
 
 using namespace rowcrate;
 
-namespace {
+namespace
+{
 
 qint64 msecs(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -51,14 +52,14 @@ MemoryTable makeAllTypes()
         QByteArray picture;
     };
     const Row rows[] = {
-        {-32768, std::numeric_limits<qint64>::min(), true, 12.34, 0.1, u"Zoë", u"\uFEFFline1\nline2 \U0001F600",
-         msecs(2024, 2, 29), 13 * 3600000 + 5 * 60000 + 9000 + 7, msecs(1999, 12, 31, 23, 59, 59, 999),
-         QByteArray("\x00\x01\xff", 3)},
-        {32767, std::numeric_limits<qint64>::max(), false, -0.5, 1e308, u"", u"",
-         msecs(1, 1, 1), 0, msecs(9999, 12, 31, 23, 59, 59, 999), QByteArray("")},
+        {-32768, std::numeric_limits<qint64>::min(), true, 12.34, 0.1, u"Zoë",
+         u"\uFEFFline1\nline2 \U0001F600", msecs(2024, 2, 29), 13 * 3600000 + 5 * 60000 + 9000 + 7,
+         msecs(1999, 12, 31, 23, 59, 59, 999), QByteArray("\x00\x01\xff", 3)},
+        {32767, std::numeric_limits<qint64>::max(), false, -0.5, 1e308, u"", u"", msecs(1, 1, 1), 0,
+         msecs(9999, 12, 31, 23, 59, 59, 999), QByteArray("")},
         // Outside the text range: kept as integers.
-        {0, 0, false, 0, 5e-324, u"a\"b'c", u"x", msecs(1, 1, 1) - 86400000,
-         86400000 + 1, msecs(1, 1, 1) - 1, QByteArray(70000, 'z')},
+        {0, 0, false, 0, 5e-324, u"a\"b'c", u"x", msecs(1, 1, 1) - 86400000, 86400000 + 1,
+         msecs(1, 1, 1) - 1, QByteArray(70000, 'z')},
     };
     for (const Row &r : rows) {
         const qsizetype i = t.appendRow();
@@ -152,10 +153,11 @@ TEST(TableStore, CreateMakesPrivateGuidFolderAndDestroyRemovesIt)
                         .match(info.fileName())
                         .hasMatch())
             << info.fileName().toStdString();
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         EXPECT_EQ(info.permissions() & others, QFile::Permissions());
-        EXPECT_TRUE(info.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_TRUE(
+            info.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         ASSERT_TRUE(store->createTableFrom("ds1", numbered(3, 1)));
         store->closeAll();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"ds1.nx1"})
@@ -226,7 +228,8 @@ TEST(TableStore, FileIsReadableWithPlainSqlite)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "integer");
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)), "2024-02-29");
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 2)), "13:05:09.007");
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)), "1999-12-31 23:59:59.999");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)),
+                 "1999-12-31 23:59:59.999");
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 4)), "null");
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 5)), "Zoë");
     sqlite3_finalize(s);
@@ -244,9 +247,9 @@ TEST(TableStore, LocalSqlReachesEveryTableByBareName)
     ASSERT_EQ(store->attachLimit(), 10);
 
     MemoryTable result;
-    auto r = store->openQuery(
-        "SELECT a.v, b.v, b.label FROM ds25 a JOIN DS3 b ON a.id = b.id WHERE a.id >= 3 ORDER BY a.id",
-        result);
+    auto r = store->openQuery("SELECT a.v, b.v, b.label FROM ds25 a JOIN DS3 b ON a.id = b.id "
+                              "WHERE a.id >= 3 ORDER BY a.id",
+                              result);
     ASSERT_TRUE(r) << r.errorText.toStdString();
     ASSERT_EQ(result.rowCount(), 2);
     EXPECT_EQ(result.intValue(0, 0), 25003);
@@ -261,7 +264,8 @@ TEST(TableStore, LocalSqlReachesEveryTableByBareName)
     // Twelve tables one after another: older attachments make room.
     for (int round = 0; round < 2; ++round) {
         for (int n = 1; n <= 12; ++n) {
-            r = store->openQuery(QStringLiteral("SELECT sum(v), count(*) FROM ds%1").arg(n), result);
+            r = store->openQuery(QStringLiteral("SELECT sum(v), count(*) FROM ds%1").arg(n),
+                                 result);
             ASSERT_TRUE(r) << n << ": " << r.errorText.toStdString();
             EXPECT_EQ(result.intValue(0, 0), 5 * n * 1000 + 10) << n;
             EXPECT_EQ(result.field(0).type, FieldType::LargeInt);
@@ -290,10 +294,11 @@ TEST(TableStore, QueryResultTypesFollowValues)
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->createTableFrom("ds1", makeAllTypes()));
     MemoryTable result;
-    auto r = store->openQuery("SELECT day, stamp, raw, ratio * 2 AS twice, name || '!' AS shout, "
-                              "CASE WHEN small > 0 THEN 1 ELSE 'x' END AS mixed, max(stamp) OVER () AS latest "
-                              "FROM ds1 WHERE SQLROWSUNIQUEIDENTIFIER <= 2 ORDER BY SQLROWSUNIQUEIDENTIFIER",
-                              result);
+    auto r = store->openQuery(
+        "SELECT day, stamp, raw, ratio * 2 AS twice, name || '!' AS shout, "
+        "CASE WHEN small > 0 THEN 1 ELSE 'x' END AS mixed, max(stamp) OVER () AS latest "
+        "FROM ds1 WHERE SQLROWSUNIQUEIDENTIFIER <= 2 ORDER BY SQLROWSUNIQUEIDENTIFIER",
+        result);
     ASSERT_TRUE(r) << r.errorText.toStdString();
     EXPECT_EQ(result.field(0).type, FieldType::Date);
     EXPECT_EQ(result.dateTimeMsecs(0, 0), msecs(2024, 2, 29));
@@ -329,9 +334,13 @@ TEST(TableStore, LocalSqlCannotChangeTablesOrAttach)
         return f.readAll();
     }();
     MemoryTable result;
-    const char *refused[] = {"DELETE FROM ds1", "UPDATE ds1 SET v = 0", "INSERT INTO ds1 VALUES (9, 9, 'x')",
-                             "DROP TABLE ds1", "CREATE TABLE ds1.extra (x)",
-                             "ATTACH DATABASE ':memory:' AS other", "SELECT 1; DELETE FROM ds1"};
+    const char *refused[] = {"DELETE FROM ds1",
+                             "UPDATE ds1 SET v = 0",
+                             "INSERT INTO ds1 VALUES (9, 9, 'x')",
+                             "DROP TABLE ds1",
+                             "CREATE TABLE ds1.extra (x)",
+                             "ATTACH DATABASE ':memory:' AS other",
+                             "SELECT 1; DELETE FROM ds1"};
     ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result)); // attached first
     for (const char *sql : refused) {
         const auto r = store->openQuery(sql, result);
@@ -372,13 +381,18 @@ TEST(TableStore, HostileOrDamagedFilesGiveErrors)
         {"empty file", [&] { writeBytes(QByteArray()); }},
         {"truncated", [&] { writeBytes(valid.left(valid.size() / 3)); }},
         {"damaged pages", [&] { writeBytes(flipped); }},
-        {"view", [&] { writeDatabase(path, "CREATE TABLE t(a); CREATE VIEW ds2 AS SELECT a FROM t;"); }},
-        {"trigger", [&] {
-             writeDatabase(path, "CREATE TABLE ds2(a); CREATE TABLE log(x);"
-                                 "CREATE TRIGGER tr AFTER INSERT ON ds2 BEGIN INSERT INTO log VALUES (1); END;");
+        {"view",
+         [&] { writeDatabase(path, "CREATE TABLE t(a); CREATE VIEW ds2 AS SELECT a FROM t;"); }},
+        {"trigger",
+         [&] {
+             writeDatabase(
+                 path,
+                 "CREATE TABLE ds2(a); CREATE TABLE log(x);"
+                 "CREATE TRIGGER tr AFTER INSERT ON ds2 BEGIN INSERT INTO log VALUES (1); END;");
          }},
         {"virtual table", [&] { writeDatabase(path, "CREATE VIRTUAL TABLE ds2 USING fts5(a);"); }},
-        {"shadowing table", [&] { writeDatabase(path, "CREATE TABLE ds2(a); CREATE TABLE ds1(a);"); }},
+        {"shadowing table",
+         [&] { writeDatabase(path, "CREATE TABLE ds2(a); CREATE TABLE ds1(a);"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,7 +452,8 @@ TEST(TableStore, RandomCorruptionNeverCrashesOrHangs)
             EXPECT_FALSE(opened.errorText.isEmpty());
         }
         failures += opened ? 0 : 1;
-        const auto queried = store->openQuery("SELECT name, count(*) FROM ds1 GROUP BY name", table);
+        const auto queried =
+            store->openQuery("SELECT name, count(*) FROM ds1 GROUP BY name", table);
         if (!queried) {
             EXPECT_FALSE(queried.errorText.isEmpty());
         }
@@ -472,4 +487,26 @@ TEST(TableStore, ProgressCanCancel)
                          table, [&](qint64) { return timer.elapsed() < 200; });
     EXPECT_FALSE(r);
     EXPECT_EQ(r.errorText, "The query was cancelled.");
+}
+
+TEST(TableStore, ReplacingATableReachesLocalSqlAndFailuresLeaveNoFile)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable result;
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(3, 1)));
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_EQ(result.intValue(0, 0), 3);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(5, 1)));
+    ASSERT_TRUE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_EQ(result.intValue(0, 0), 5) << "the attached old file was let go";
+
+    MemoryTable missingRequired = makeAllTypes();
+    missingRequired.setNull(0, missingRequired.fieldIndex(u"name"));
+    const auto r = store->createTableFrom("ds1", missingRequired);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.errorText.contains("NOT NULL")) << r.errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(store->tablePath("ds1")));
+    EXPECT_FALSE(store->openQuery("SELECT count(*) FROM ds1", result));
+    EXPECT_FALSE(store->createTableFrom("../ds1", numbered(1, 1)));
 }

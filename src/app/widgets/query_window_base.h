@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace rowcrate
+{
+
+/**
+ * What the main window needs of a query window, the working area on one of its tabs. The main
+ * window creates query windows through a QueryWindowFactory, places each on its own tab and
+ * frees them all when it closes; it never closes one alone.
+ */
+class QueryWindowBase : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    using QWidget::QWidget;
+
+    /// Fills the window from a package; reports its own errors and never fails towards the
+    /// caller. `password` is the archive password as bytes (empty for none).
+    virtual void loadPackage(const QString &fileName, const QByteArray &password) = 0;
+    /// True once a package load has finished, successfully or not.
+    virtual bool isPackageLoaded() const = 0;
+    /// Runs the SQL editor's current statement over the loaded package; nothing without one.
+    virtual void runQuery() = 0;
+    /// True when at least one tab holding a results view is visible.
+    virtual bool hasVisibleDataSet() const = 0;
+    /// The row count of each data set, in navigator order.
+    virtual QList<qint64> dataSetRowCounts() const = 0;
+    /// Moves the keyboard focus between the current grid and the cell-notes editor.
+    virtual void toggleNotesFocus() = 0;
+    /// The SQL editor control (the search window attaches to it).
+    virtual QWidget *sqlEditor() const = 0;
+    /// Gives the SQL editor the keyboard focus.
+    virtual void focusSqlEditor() = 0;
+
+    /// Reads a script file into the SQL editor and remembers its name.
+    virtual void loadScript(const QString &fileName) = 0;
+    /// Saves the editor under the remembered name, or asks for one as saveScriptAs() does.
+    virtual void saveScript() = 0;
+    /// Asks for a file name and saves the editor there; on success posts a ScriptSavedEvent
+    /// to its top-level window.
+    virtual void saveScriptAs() = 0;
+};
+
+} // namespace rowcrate

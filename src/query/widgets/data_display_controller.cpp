@@ -1,0 +1,255 @@
+#include "query/widgets/data_display_controller.h"
+
+#include "query/query_error_text.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace rowcrate {
+
+namespace {
+
+const QString kMessagesTabName = QStringLiteral("tabMessages");
+
+/// Suspends repainting of a widget for a scope, whatever way it is left.
+class UpdatesSuspended
+{
+public:
+    explicit UpdatesSuspended(QWidget *widget) : m_widget(widget)
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended()
+    {
+        m_widget->setUpdatesEnabled(true);
+        m_widget->update();
+    }
+    UpdatesSuspended(const UpdatesSuspended &) = delete;
+    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace
+
+QString DataDisplayController::localSqlCaption()
+{
+    return tr("Data set (local SQL)");
+}
+
+DataDisplayController::DataDisplayController(QObject *parent) : QObject(parent) {}
+
+void DataDisplayController::init(QTreeWidget *navigator, QTabWidget *pages)
+{
+    m_navigator = navigator;
+    m_pages = pages;
+    m_navigator->setColumnCount(2);
+    m_navigator->setHeaderLabels({tr("Results"), tr("Rows")});
+    m_navigator->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    m_navigator->setRootIsDecorated(false);
+    connect(m_navigator, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        activateNavigatorEntry(m_navigator->indexOfTopLevelItem(item));
+    });
+}
+
+ResultsView *DataDisplayController::resultsViewOfTab(QWidget *page)
+{
+    return qobject_cast<ResultsView *>(page);
+}
+
+ResultsView *DataDisplayController::addDataSetTab(int position)
+{
+    auto *view = new ResultsView;
+    view->setNotesToggleTarget(m_notesTarget);
+    m_pages->addTab(view, tr(" Data set %1").arg(position + 1));
+    return view;
+}
+
+bool DataDisplayController::addPackageDataSet(int position, MemoryTable table,
+                                              const QString &sql, const QString &notes,
+                                              const QString &layoutPath, QString *error)
+{
+    ResultsView *view = addDataSetTab(position);
+    const int tab = m_pages->indexOf(view);
+    m_pages->setTabText(tab, m_pages->tabText(tab) + tr(" (package)"));
+    if (!view->loadFromPackageTable(std::move(table), sql, notes, error)) {
+        m_pages->removeTab(tab);
+        delete view;
+        return false;
+    }
+    // An unreadable layout leaves the default columns, like a missing one.
+    if (!layoutPath.isEmpty() && QFileInfo(layoutPath).isFile())
+        view->applyLayoutFile(layoutPath);
+    addNavigatorEntry(m_pages->tabText(tab).trimmed(), view->rowCount());
+    return true;
+}
+
+void DataDisplayController::addNavigatorEntry(const QString &caption, qsizetype rows)
+{
+    auto *item = new QTreeWidgetItem({caption, QString::number(rows)});
+    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    m_navigator->addTopLevelItem(item);
+}
+
+void DataDisplayController::hideMessagesTab()
+{
+    const int tab = findMessagesTab();
+    if (tab < 0)
+        return;
+    m_pages->setTabVisible(tab, false);
+    m_pages->tabBar()->moveTab(tab, m_pages->count() - 1);
+}
+
+int DataDisplayController::findMessagesTab() const
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (m_pages->widget(i)->objectName() == kMessagesTabName)
+            return i;
+    }
+    return -1;
+}
+
+ResultsView *DataDisplayController::findLocalSqlView() const
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        ResultsView *view = resultsViewOfTab(m_pages->widget(i));
+        if (view && view->kind() == ResultsViewKind::LocalSql)
+            return view;
+    }
+    return nullptr;
+}
+
+bool DataDisplayController::showLocalSqlResult(const MemoryTable &result, QString *error)
+{
+    const UpdatesSuspended suspended(m_pages);
+    ResultsView *view = findLocalSqlView();
+    if (!view) {
+        view = addDataSetTab(0);
+        view->setKind(ResultsViewKind::LocalSql);
+        m_pages->setTabText(m_pages->indexOf(view), localSqlCaption());
+        hideMessagesTab();
+    }
+    const int tab = m_pages->indexOf(view);
+    m_pages->setTabVisible(tab, true);
+    m_pages->setCurrentIndex(tab);
+    if (!view->loadFromDataSet(result, error))
+        return false;
+
+    const QString caption = m_pages->tabText(tab).trimmed();
+    const QList<QTreeWidgetItem *> found =
+        m_navigator->findItems(localSqlCaption(), Qt::MatchExactly, 0);
+    if (found.isEmpty())
+        addNavigatorEntry(caption, view->rowCount());
+    else
+        found.first()->setText(1, QString::number(view->rowCount()));
+
+    const int messages = findMessagesTab();
+    if (messages >= 0)
+        m_pages->setTabVisible(messages, false);
+    return true;
+}
+
+void DataDisplayController::emptyLocalSqlResult()
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        ResultsView *view = resultsViewOfTab(m_pages->widget(i));
+        if (view && view->kind() == ResultsViewKind::LocalSql)
+            view->emptyData();
+    }
+}
+
+void DataDisplayController::hideLocalSqlResult()
+{
+    if (ResultsView *view = findLocalSqlView())
+        m_pages->setTabVisible(m_pages->indexOf(view), false);
+}
+
+void DataDisplayController::removeLocalSqlNavigatorEntry()
+{
+    const QList<QTreeWidgetItem *> found =
+        m_navigator->findItems(localSqlCaption(), Qt::MatchExactly, 0);
+    if (!found.isEmpty())
+        delete found.first();
+}
+
+void DataDisplayController::showQueryError(const QString &message)
+{
+    const QString text = cleanQueryErrorText(message);
+    const int tab = findMessagesTab();
+    if (tab < 0)
+        return;
+    m_pages->setTabVisible(tab, true);
+    QWidget *page = m_pages->widget(tab);
+    if (auto *rich = page->findChild<QTextEdit *>())
+        rich->setPlainText(text);
+    else if (auto *plain = page->findChild<QPlainTextEdit *>())
+        plain->setPlainText(text);
+    m_pages->setCurrentIndex(tab);
+}
+
+std::vector<qint64> DataDisplayController::dataSetRowCounts() const
+{
+    std::vector<qint64> counts;
+    for (int k = 0; k < m_navigator->topLevelItemCount(); ++k)
+        counts.push_back(m_navigator->topLevelItem(k)->text(1).toLongLong());
+    return counts;
+}
+
+std::optional<DataSetRef> DataDisplayController::dataSet(int n) const
+{
+    if (n < 1 || m_pages->count() < n)
+        return std::nullopt;
+    int number = 0;
+    for (int i = 0; i < m_pages->count(); ++i) {
+        ResultsView *view = resultsViewOfTab(m_pages->widget(i));
+        if (view && ++number == n)
+            return DataSetRef{&view->memData(), view->dataSetNotes(), view};
+    }
+    return std::nullopt;
+}
+
+bool DataDisplayController::hasVisibleDataSet() const
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (resultsViewOfTab(m_pages->widget(i)) && m_pages->isTabVisible(i))
+            return true;
+    }
+    return false;
+}
+
+ResultsView *DataDisplayController::currentResultsView() const
+{
+    return resultsViewOfTab(m_pages->currentWidget());
+}
+
+void DataDisplayController::updateResultsActions(QAction *print, QAction *exportAction) const
+{
+    const bool enabled = currentResultsView() != nullptr;
+    if (print)
+        print->setEnabled(enabled);
+    if (exportAction)
+        exportAction->setEnabled(enabled);
+}
+
+void DataDisplayController::attachResultsViewEvents(
+    const std::function<ResultsViewHooks(ResultsView *view, int tabIndex)> &makeHooks)
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (ResultsView *view = resultsViewOfTab(m_pages->widget(i)))
+            view->setHooks(makeHooks(view, i));
+    }
+}
+
+void DataDisplayController::activateNavigatorEntry(int k)
+{
+    if (k >= 0 && k < m_pages->count())
+        m_pages->setCurrentIndex(k);
+}
+
+} // namespace rowcrate

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "query/widgets/results_view.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QTabWidget;
+class QTreeWidget;
+
+namespace rowcrate {
+
+/// One data set as other windows fetch it: the view's table, its data-set notes and the view.
+struct DataSetRef {
+    MemoryTable *table = nullptr;
+    QString notes;
+    ResultsView *view = nullptr;
+};
+
+/// The data-set registry of a query window: the one place that adds data-set
+/// tabs with their results views to the window's page control (pgcResults),
+/// keeps the navigator list (lvNavigator, columns "Results" and "Rows") in
+/// step with them, manages the window's single local-SQL result and shows
+/// query errors on the window's Messages tab (the page named "tabMessages").
+///
+/// Its state is the tabs and the navigator entries themselves: data-set tabs
+/// come first in the order they were added, the Messages tab is kept last,
+/// navigator entry k belongs to data-set number k + 1 and a local-SQL entry is
+/// the last one. Each data-set tab's page is its ResultsView. Both controls
+/// are owned by the query window; the tabs and views created here are owned
+/// by the page control. Loading errors are returned with their text.
+class DataDisplayController : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Caption of the local-SQL tab and its navigator entry.
+    static QString localSqlCaption();
+
+    explicit DataDisplayController(QObject *parent = nullptr);
+
+    /// Binds the two controls (once); a click on navigator entry k selects tab k.
+    void init(QTreeWidget *navigator, QTabWidget *pages);
+    /// Receiver of the Ctrl+N private message of every view created from now on.
+    void setNotesToggleTarget(QObject *target) { m_notesTarget = target; }
+
+    /// A new tab " Data set <position + 1>" at the end, holding a new results view.
+    ResultsView *addDataSetTab(int position);
+    /// Adds a package data set (tab caption + " (package)"), fills it from the
+    /// opened table, applies the layout file when the path names an existing
+    /// file, and adds its navigator entry with the row count. On failure the
+    /// new tab is removed again, so tabs and entries stay in step.
+    bool addPackageDataSet(int position, MemoryTable table, const QString &sql,
+                           const QString &notes, const QString &layoutPath,
+                           QString *error = nullptr);
+
+    /// Hides the Messages tab and moves it behind every other tab.
+    void hideMessagesTab();
+    int findMessagesTab() const;
+    /// The local-SQL view, or nullptr; its tab index is pages->indexOf(view).
+    ResultsView *findLocalSqlView() const;
+    /// Shows a query result in the local-SQL view, creating it (before the
+    /// Messages tab) on first use; updates or appends its navigator entry.
+    bool showLocalSqlResult(const MemoryTable &result, QString *error = nullptr);
+    void emptyLocalSqlResult();
+    void hideLocalSqlResult();
+    /// Removes the first navigator entry of the local-SQL result, if any.
+    void removeLocalSqlNavigatorEntry();
+    /// Shows the cleaned message on the Messages tab and activates it.
+    void showQueryError(const QString &message);
+
+    /// The "Rows" value of every navigator entry, in order.
+    std::vector<qint64> dataSetRowCounts() const;
+    /// Data set number n (1-based among the data-set tabs, hidden ones too).
+    std::optional<DataSetRef> dataSet(int n) const;
+    bool hasVisibleDataSet() const;
+    /// The view on the active tab, or nullptr (e.g. the Messages tab is active).
+    ResultsView *currentResultsView() const;
+    /// Print and export are enabled exactly when a results view is current.
+    void updateResultsActions(QAction *print, QAction *exportAction) const;
+    /// Gives every data-set view the hooks made for it (replacing earlier ones).
+    void attachResultsViewEvents(
+        const std::function<ResultsViewHooks(ResultsView *view, int tabIndex)> &makeHooks);
+    /// What a navigator click on entry k does.
+    void activateNavigatorEntry(int k);
+
+    static ResultsView *resultsViewOfTab(QWidget *page);
+
+private:
+    void addNavigatorEntry(const QString &caption, qsizetype rows);
+
+    QPointer<QTreeWidget> m_navigator;
+    QPointer<QTabWidget> m_pages;
+    QPointer<QObject> m_notesTarget;
+};
+
+} // namespace rowcrate

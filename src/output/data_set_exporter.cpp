@@ -1,7 +1,10 @@
 #include "output/data_set_exporter.h"
 
 #include "output/html_template.h"
+#include "output/spreadsheet_export_writer.h"
 #include "output/text_export_writer.h"
+#include "output/xls_workbook_writer.h"
+#include "output/xlsx_workbook_writer.h"
 #include "output/xml_export_writer.h"
 
 namespace rowcrate
@@ -24,9 +27,14 @@ ExportOutcome DataSetExporter::exportDataSet(const MemoryTable &table,
     case ExportFormat::Text:
         return TextExportWriter().write(table, settings.fileName, settings.textSeparator(),
                                         settings.fixedWidth, progress);
-    case ExportFormat::Xls:
-    case ExportFormat::Xlsx:
-        break;
+    case ExportFormat::Xls: {
+        XlsWorkbookWriter workbook;
+        return SpreadsheetExportWriter().write(table, settings.fileName, workbook, progress);
+    }
+    case ExportFormat::Xlsx: {
+        XlsxWorkbookWriter workbook;
+        return SpreadsheetExportWriter().write(table, settings.fileName, workbook, progress);
+    }
     }
     return {ExportOutcome::Status::NotAvailable, settings.fileName,
             QStringLiteral("This file format is not available.")};

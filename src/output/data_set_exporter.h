@@ -12,7 +12,6 @@ class MemoryTable;
 /// The export engine: writes one memory table, in its current display order
 /// and with its visible fields only, to the file and format of an
 /// ExportSettings. Never shows anything; the outcome says how it ended.
-/// Spreadsheet formats answer NotAvailable until their writers are plugged in.
 class DataSetExporter
 {
   public:

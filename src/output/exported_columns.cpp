@@ -10,7 +10,7 @@ std::vector<int> exportedColumns(const MemoryTable &table)
     std::vector<int> cols;
     for (int c = 0; c < table.fieldCount(); ++c) {
         const FieldDef &f = table.field(c);
-        if (f.visible && f.name.compare(kRowIdentifierField, Qt::CaseInsensitive) != 0)
+        if (f.visible && !isRowIdentifierField(f.name))
             cols.push_back(c);
     }
     return cols;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLatin1StringView>
+#include "core/row_identifier.h"
 
 #include <vector>
 
@@ -8,9 +8,6 @@ namespace rowcrate
 {
 
 class MemoryTable;
-
-/// Name of the hidden row identifier column of every displayed data set.
-inline constexpr QLatin1StringView kRowIdentifierField{"SQLROWSUNIQUEIDENTIFIER"};
 
 /// The columns an export writes, in field order: visible fields only, and never
 /// the row identifier column even when it is not marked hidden.

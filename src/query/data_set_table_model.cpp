@@ -1,6 +1,6 @@
 #include "query/data_set_table_model.h"
 
-#include "query/row_identifier.h"
+#include "core/row_identifier.h"
 
 namespace rowcrate {
 

@@ -79,14 +79,3 @@ TEST(TextExport, CancelAndFailureAreReported)
     EXPECT_TRUE(failed.userMessage().startsWith(u"Error in data export.: "));
     EXPECT_FALSE(failed.errorText.isEmpty());
 }
-
-TEST(DataSetExport, SpreadsheetFormatsAreNotAvailableYet)
-{
-    MemoryTable t;
-    for (ExportFormat f : {ExportFormat::Xls, ExportFormat::Xlsx}) {
-        ExportSettings s;
-        s.format = f;
-        EXPECT_EQ(DataSetExporter().exportDataSet(t, s).status,
-                  ExportOutcome::Status::NotAvailable);
-    }
-}

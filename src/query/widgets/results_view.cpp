@@ -3,7 +3,7 @@
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
 #include "query/private_message.h"
-#include "query/row_identifier.h"
+#include "core/row_identifier.h"
 #include "query/widgets/hint_mark_delegate.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,84 @@
+#include "output/spreadsheet_export_writer.h"
+
+#include "core/memory_table.h"
+#include "output/exported_columns.h"
+#include "output/workbook_writer.h"
+
+namespace rowcrate
+{
+
+namespace
+{
+
+constexpr qint64 kProgressEvery = 4096;
+
+bool writeHeader(WorkbookWriter &workbook, const MemoryTable &table, const std::vector<int> &columns)
+{
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (!workbook.writeText(0, int(c), table.field(columns[c]).label(), CellStyle::Header))
+            return false;
+    }
+    return true;
+}
+
+bool writeCell(WorkbookWriter &workbook, int row, int col, const MemoryTable &table, qsizetype tableRow,
+               int field)
+{
+    if (table.isNull(tableRow, field))
+        return true;
+    const FieldType type = table.field(field).type;
+    switch (storageClass(type)) {
+    case StorageClass::Int:
+        if (type == FieldType::Boolean)
+            return workbook.writeText(row, col, table.boolValue(tableRow, field) ? u"True" : u"False");
+        return workbook.writeNumber(row, col, double(table.intValue(tableRow, field)));
+    case StorageClass::Float:
+        return workbook.writeNumber(row, col, table.floatValue(tableRow, field));
+    case StorageClass::DateTime:
+        if (type == FieldType::Time)
+            return workbook.writeText(row, col, table.displayText(tableRow, field));
+        return workbook.writeDate(row, col, table.dateTimeValue(tableRow, field), type != FieldType::Date);
+    case StorageClass::Text:
+        return workbook.writeText(row, col, table.textValue(tableRow, field));
+    case StorageClass::Bytes:
+    case StorageClass::None:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+ExportOutcome SpreadsheetExportWriter::write(const MemoryTable &table, const QString &fileName,
+                                             WorkbookWriter &workbook, const ExportProgress &progress) const
+{
+    const std::vector<int> columns = exportedColumns(table);
+    auto failed = [&] { return ExportOutcome::failed(fileName, workbook.errorString()); };
+
+    int sheet = 0;
+    if (!workbook.addSheet(WorkbookWriter::sheetName(0)) || !writeHeader(workbook, table, columns))
+        return failed();
+    const qint64 rows = table.rowCount();
+    for (qint64 position = 0; position < rows; ++position) {
+        const SheetPlace place = workbook.placeDataRow(position);
+        if (place.sheet != sheet) {
+            sheet = place.sheet;
+            if (!workbook.addSheet(WorkbookWriter::sheetName(sheet)) || !writeHeader(workbook, table, columns))
+                return failed();
+        }
+        const qsizetype tableRow = table.rowAt(position);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (!writeCell(workbook, place.row, int(c), table, tableRow, columns[c]))
+                return failed();
+        }
+        if (progress && position % kProgressEvery == 0 && !progress(position, rows))
+            return ExportOutcome::canceled(fileName);
+    }
+    if (!workbook.save(fileName))
+        return failed();
+    if (progress)
+        progress(rows, rows);
+    return ExportOutcome::succeeded(fileName);
+}
+
+} // namespace rowcrate

@@ -5,12 +5,14 @@
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/dialog_file_prompter.h"
 #include "app/widgets/main_window.h"
+#include "app/widgets/package_open_controller.h"
 #include "app/widgets/viewer_application.h"
 #include "core/temp_file_list.h"
 #include "dialogs/message_texts.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/system_desktop_shell.h"
 #include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/password_dialog.h"
 
 using namespace rowcrate;
 
@@ -37,17 +39,23 @@ int main(int argc, char **argv)
     QObject::connect(&messageBox, &MessageBox::openLinkRequested,
                      [&shell](const QString &link) { shell.openLink(link); });
     DialogFilePrompter files;
+    PasswordDialog passwordDialog;
+    PackageOpenController packageOpener(messageBox, [&passwordDialog](QByteArray &password) {
+        return passwordDialog.prompt(password);
+    });
 
     MainWindowServices services;
     services.settings = &settings;
     services.messages = &messageBox;
     services.shell = &shell;
     services.files = &files;
+    services.packageOpener = &packageOpener;
     services.options = &options;
     services.supportAddress = supportAddress;
     MainWindow mainWindow(services);
 
     messageBox.setOwnerWindow(&mainWindow);
+    passwordDialog.setOwnerWindow(&mainWindow);
     applyFontFix(&messageBox);
     app.setErrorReporter(
         [&messageBox](const QString &message) { messageBox.showErrorBox(message, {}); });

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace rowcrate
@@ -69,6 +72,20 @@ QFrame *makeRule(QWidget *parent)
     rule->setFrameShadow(QFrame::Sunken);
     rule->setFixedHeight(2);
     return rule;
+}
+
+/// The local package files among dragged data, in their order.
+QStringList packageFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        const QString file = url.toLocalFile();
+        if (url.isLocalFile() && file.endsWith(QLatin1String(".rcb"), Qt::CaseInsensitive))
+            files.append(file);
+    }
+    return files;
 }
 
 } // namespace
@@ -114,6 +131,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     rebuildRecentMenus(m_recentScriptsMenu, m_recentScriptsPopup, m_recentScripts, false);
 
     restoreStoredState();
+    setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
 
@@ -575,11 +593,16 @@ bool MainWindow::event(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+    const QEvent::Type type = event->type();
+    const bool isDrag =
+        type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && !isDrag)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;
+    if (isDrag)
+        return handleDragEvent(event);
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier || (key->key() != Qt::Key_F5 && key->key() != Qt::Key_F3))
@@ -594,6 +617,28 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         runQuery();
     } else if (QueryWindowBase *window = activeQueryWindow(); window && m_services.commands) {
         m_services.commands->repeatLastSearch(*window);
+    }
+    return true;
+}
+
+bool MainWindow::handleDragEvent(QEvent *event)
+{
+    // Seen before the control under the mouse, so an editor does not take a package as text.
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList files = packageFiles(drop->mimeData());
+    if (files.isEmpty())
+        return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        // Opened after the drop has ended, so the dragging program is not held by our dialogs.
+        QMetaObject::invokeMethod(
+            this,
+            [this, files] {
+                for (const QString &file : files)
+                    openPackage(file);
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

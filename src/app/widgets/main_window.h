@@ -30,7 +30,9 @@ class QueryWindowBase;
  * single shot maximises the window on a first run and runs "Load Rowcrate package".
  *
  * Keys are seen before the focused control: F5 runs "Run query" even while the command is
- * disabled, F3 repeats the last search. Recent-list choices are deferred by 100 ms timers so
+ * disabled, F3 repeats the last search. Package files (".rcb", local files only) dropped
+ * anywhere on the window are opened one after the other once the drop has ended; other drops
+ * are left to the control under the mouse. Recent-list choices are deferred by 100 ms timers so
  * the menu closes and the entry is removed before the file is opened.
  */
 class MainWindow : public QMainWindow, public PackageHost
@@ -98,6 +100,7 @@ class MainWindow : public QMainWindow, public PackageHost
     void loadPackageCommand();
     void loadScriptCommand();
     void sendSupportRequest();
+    bool handleDragEvent(QEvent *event);
     void restoreStoredState();
     void saveStoredState();
 

@@ -1,0 +1,45 @@
+#include "app/widgets/package_open_controller.h"
+
+#include "app/widgets/package_host.h"
+#include "app/widgets/scoped_busy_cursor.h"
+#include "app/widgets/scoped_updates_suspended.h"
+#include "dialogs/message_service.h"
+
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace rowcrate
+{
+
+PackageOpenController::PackageOpenController(MessageService &messages,
+                                             PackageTester::PasswordPrompt prompt)
+    : m_messages(messages), m_tester(std::move(prompt))
+{
+}
+
+void PackageOpenController::openPackage(PackageHost &host, const QString &fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        m_messages.showMessage(MessageKind::Error, tr("File does not exist."),
+                               tr("The file (%1) does not exist.").arg(fileName));
+        return;
+    }
+
+    // A file that is no ZIP archive at all fails here too, with the archive's own reason.
+    const PackageTester::Result tested = m_tester.test(fileName);
+    if (!tested.success) {
+        m_messages.showErrorBox(tr("Error opening package file."),
+                                tr("Opening the file (%1) raised the following error: %2")
+                                    .arg(fileName, tested.errorText));
+        return;
+    }
+
+    const ScopedBusyCursor busy;
+    {
+        const ScopedUpdatesSuspended suspended(host.queryWindowTabs());
+        host.newQueryWindow(fileName, tested.password);
+    }
+    host.packageOpened(fileName);
+}
+
+} // namespace rowcrate

@@ -1,5 +1,7 @@
 #include "output/export_to_sqlite.h"
 
+#include "core/sqlite_runtime.h"
+
 #include "core/memory_table.h"
 #include "output/exported_columns.h"
 #include "output/wall_clock.h"
@@ -194,6 +196,7 @@ bool ExportToSQLite::openExportDatabase(const QString &fileName, bool exclusive,
     m_messages.clear();
     m_db.reset();
     sqlite3 *db = nullptr;
+    SqliteRuntime::configure();
     const int rc =
         sqlite3_open_v2(fileName.toUtf8().constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

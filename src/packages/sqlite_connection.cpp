@@ -1,5 +1,7 @@
 #include "packages/sqlite_connection.h"
 
+#include "core/sqlite_runtime.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -34,6 +36,7 @@ QString SqliteConnection::errorText() const
 bool SqliteConnection::open(const QByteArray &name, int flags, QString *errorText)
 {
     close();
+    SqliteRuntime::configure();
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         return true;

@@ -1,6 +1,7 @@
 #include "cli/argument_cursor.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 ArgumentCursor::ArgumentCursor(QStringList arguments) : m_arguments(std::move(arguments)) {}
 

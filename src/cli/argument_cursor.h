@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Walks a command's arguments in order, so options can belong to the one
 /// before them. An option is "--name" (value options also "--name=value") or
@@ -11,7 +12,7 @@ namespace rowcrate {
 /// Values are taken as they are, even when they start with "-".
 class ArgumentCursor
 {
-public:
+  public:
     explicit ArgumentCursor(QStringList arguments);
 
     bool atEnd() const { return m_next >= m_arguments.size(); }
@@ -33,7 +34,7 @@ public:
 
     QString errorText() const { return m_error; }
 
-private:
+  private:
     QStringList m_arguments;
     qsizetype m_next = 0;
     bool m_optionsEnded = false;

@@ -6,9 +6,11 @@
 
 #include <array>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 const std::array kCommands{
     CommandEntry{"create", "write a package from queries over a SQLite database",
@@ -41,7 +43,9 @@ QString CommandTable::overview()
                                   "Makes, reads and queries Rowcrate packages (.rcb).\n\n"
                                   "Commands:\n");
     for (const CommandEntry &c : kCommands)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name), -8).arg(QLatin1String(c.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QLatin1String(c.name), -8)
+                    .arg(QLatin1String(c.summary));
     text += QStringLiteral("\n'rowcrate COMMAND --help' describes a command.\n"
                            "Exit status: 0 success, 1 failure, 2 wrong usage.\n");
     return text;

@@ -6,7 +6,8 @@
 
 #include <span>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// One subcommand of the command line: its name, a line for the overview, its
 /// full help text and the function that runs it on the arguments after its
@@ -22,7 +23,7 @@ struct CommandEntry {
 /// static help() and run() plus one line in command_table.cpp.
 class CommandTable
 {
-public:
+  public:
     static std::span<const CommandEntry> commands();
     /// The command of that name, or nullptr.
     static const CommandEntry *find(QStringView name);

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 void Console::write(QByteArrayView bytes)
 {
@@ -28,8 +29,8 @@ void Console::message(const QString &text)
 
 int Console::usageError(const QString &command, const QString &message)
 {
-    const QString name = command.isEmpty() ? QStringLiteral("rowcrate")
-                                           : QStringLiteral("rowcrate ") + command;
+    const QString name =
+        command.isEmpty() ? QStringLiteral("rowcrate") : QStringLiteral("rowcrate ") + command;
     Console::message(name + QStringLiteral(": ") + message);
     Console::message(QStringLiteral("Try '%1 --help'.").arg(name));
     return UsageError;

@@ -3,14 +3,15 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// The command line's two streams. Standard output carries results only
 /// (bytes as given, text as UTF-8); messages and errors go to standard error,
 /// errors prefixed with the program's name. Not thread-safe.
 class Console
 {
-public:
+  public:
     /// Exit statuses of every command.
     enum Status { Success = 0, Failure = 1, UsageError = 2 };
 

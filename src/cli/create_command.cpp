@@ -15,9 +15,11 @@
 #include <set>
 #include <utility>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 const QString kCommand = QStringLiteral("create");
 
@@ -88,9 +90,11 @@ QString parse(const QStringList &arguments, CreateOptions &o)
             const qint64 row = v[0].toLongLong(&rowOk);
             const int col = v[1].toInt(&colOk);
             if (!rowOk || row < 1)
-                return QStringLiteral("--cell-note: the row identifier must be 1 or more, not '%1'").arg(v[0]);
+                return QStringLiteral("--cell-note: the row identifier must be 1 or more, not '%1'")
+                    .arg(v[0]);
             if (!colOk || col < 1)
-                return QStringLiteral("--cell-note: the column must be 1 or more, not '%1'").arg(v[1]);
+                return QStringLiteral("--cell-note: the column must be 1 or more, not '%1'")
+                    .arg(v[1]);
             if (v[2].trimmed().isEmpty())
                 return QStringLiteral("--cell-note: the note text is blank");
             o.queries.back().cellNotes.push_back({row, col, v[2]});
@@ -110,7 +114,8 @@ QString parse(const QStringList &arguments, CreateOptions &o)
         } else if (option == QLatin1String("--level")) {
             if (!args.value(value))
                 return args.errorText();
-            if (value != QLatin1String("1") && value != QLatin1String("2") && value != QLatin1String("3"))
+            if (value != QLatin1String("1") && value != QLatin1String("2") &&
+                value != QLatin1String("3"))
                 return QStringLiteral("--level must be 1, 2 or 3, not '%1'").arg(value);
             o.level = value.toInt();
         } else if (option == QLatin1String("--verbose") || option == QLatin1String("-v")) {
@@ -123,7 +128,8 @@ QString parse(const QStringList &arguments, CreateOptions &o)
     }
     if (positional.size() != 1)
         return positional.isEmpty() ? QStringLiteral("the output file is missing")
-                                    : QStringLiteral("one output file only, not '%1'").arg(positional.join(QLatin1Char(' ')));
+                                    : QStringLiteral("one output file only, not '%1'")
+                                          .arg(positional.join(QLatin1Char(' ')));
     o.output = positional.first();
     if (o.database.isEmpty())
         return QStringLiteral("--sqlite DB is missing");
@@ -168,8 +174,8 @@ bool readPassword(const CreateOptions &o, QByteArray &password)
     if (!o.askPassword)
         return true;
     QByteArray confirmed;
-    if (!PasswordSource::askTerminal(QStringLiteral("Password: "), password, &error)
-        || !PasswordSource::askTerminal(QStringLiteral("Confirm password: "), confirmed, &error)) {
+    if (!PasswordSource::askTerminal(QStringLiteral("Password: "), password, &error) ||
+        !PasswordSource::askTerminal(QStringLiteral("Confirm password: "), confirmed, &error)) {
         Console::error(error);
         return false;
     }
@@ -311,8 +317,9 @@ int CreateCommand::run(const QStringList &arguments)
         if (line.startsWith(QLatin1String("  error: ")))
             dataSetErrors.push_back(line.mid(9));
         if (o.verbose)
-            Console::message(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                             + QStringLiteral(": ") + line);
+            Console::message(
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                QStringLiteral(": ") + line);
     };
     const PackageWriter::Result written = PackageWriter().write(inputs, options, *store, log);
     if (!written.success) {
@@ -321,7 +328,8 @@ int CreateCommand::run(const QStringList &arguments)
     }
     if (!dataSetErrors.isEmpty()) {
         for (const QString &e : dataSetErrors)
-            Console::error(QStringLiteral("%1: a data set could not be stored: %2").arg(o.output, e));
+            Console::error(
+                QStringLiteral("%1: a data set could not be stored: %2").arg(o.output, e));
         return Console::Failure;
     }
     return Console::Success;

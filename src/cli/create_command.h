@@ -3,14 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// "rowcrate create": runs queries over a SQLite database and writes their
 /// results, with data-set notes, cell notes, SQL and comments, into a new
 /// package, optionally password protected.
 class CreateCommand
 {
-public:
+  public:
     static QString help();
     static int run(const QStringList &arguments);
 };

@@ -4,9 +4,11 @@
 
 #include <QLocale>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kBlockBytes = 1 << 20;
 
@@ -42,7 +44,8 @@ QByteArray CsvWriter::valueText(const MemoryTable &table, qsizetype row, int col
     switch (storageClass(type)) {
     case StorageClass::Int:
         if (type == FieldType::Boolean)
-            return table.intValue(row, col) != 0 ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+            return table.intValue(row, col) != 0 ? QByteArrayLiteral("True")
+                                                 : QByteArrayLiteral("False");
         return QByteArray::number(table.intValue(row, col));
     case StorageClass::Float:
         return QString::number(table.floatValue(row, col), 'g', QLocale::FloatingPointShortest)

@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Writes a memory table as CSV after RFC 4180: a header row of field names,
 /// then one record per row in display order, every record ended by CR LF. A
@@ -19,7 +20,7 @@ namespace rowcrate {
 /// hexadecimal; text as UTF-8.
 class CsvWriter
 {
-public:
+  public:
     using Sink = std::function<void(QByteArrayView bytes)>;
 
     /// Writes the given columns, in that order, to sink in blocks.

@@ -8,9 +8,11 @@
 
 #include <QRegularExpression>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 const QString kCommand = QStringLiteral("info");
 
@@ -150,9 +152,9 @@ int InfoCommand::run(const QStringList &arguments)
     for (const DataSetSummary &d : dataSets)
         out += describe(d, loaded.extras);
     if (loaded.read.ok())
-        out += QStringLiteral("\nComments:")
-               + block(loaded.extras.hasComments ? loaded.extras.comments : QString(),
-                       QStringLiteral("  "));
+        out += QStringLiteral("\nComments:") +
+               block(loaded.extras.hasComments ? loaded.extras.comments : QString(),
+                     QStringLiteral("  "));
     Console::print(out);
 
     for (const DataSetSummary &d : dataSets) {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// "rowcrate info": reads a package as the viewer loads it (every data set
 /// into memory) and lists its data sets with their tables, row counts,
@@ -12,7 +13,7 @@ namespace rowcrate {
 /// makes the exit status 1.
 class InfoCommand
 {
-public:
+  public:
     static QString help();
     static int run(const QStringList &arguments);
 };

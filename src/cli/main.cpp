@@ -20,11 +20,13 @@ int main(int argc, char *argv[])
         return Console::UsageError;
     }
     const QString first = arguments.takeFirst();
-    if (first == QLatin1String("--help") || first == QLatin1String("-h")
-        || first == QLatin1String("help")) {
-        const CommandEntry *command = arguments.isEmpty() ? nullptr : CommandTable::find(arguments.first());
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+        first == QLatin1String("help")) {
+        const CommandEntry *command =
+            arguments.isEmpty() ? nullptr : CommandTable::find(arguments.first());
         if (!arguments.isEmpty() && !command)
-            return Console::usageError({}, QStringLiteral("unknown command '%1'").arg(arguments.first()));
+            return Console::usageError(
+                {}, QStringLiteral("unknown command '%1'").arg(arguments.first()));
         Console::print(command ? command->help() : CommandTable::overview());
         return Console::finishOutput() ? Console::Success : Console::Failure;
     }

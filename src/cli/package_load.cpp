@@ -1,6 +1,7 @@
 #include "cli/package_load.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &password,
                                      TableStore &store, Tables tables, const ItemHandler &handler)

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 class TableStore;
 
@@ -15,7 +16,7 @@ class TableStore;
 /// notes, comments) ends the read; the data sets handed over before stay.
 class PackageLoad
 {
-public:
+  public:
     struct Item {
         PackageDataSet dataSet; ///< without a table when it failed
         QString errorText;      ///< empty when the data set was read

@@ -6,9 +6,11 @@
 
 #include <QFileInfo>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 bool summaryIsEncrypted(const QString &path)
 {
@@ -29,8 +31,8 @@ PackageOpener::Result PackageOpener::open(const QString &path, const QString &pa
         return result;
     }
     QByteArray filePassword;
-    if (!passwordFile.isEmpty()
-        && !PasswordSource::readFile(passwordFile, filePassword, &result.errorText))
+    if (!passwordFile.isEmpty() &&
+        !PasswordSource::readFile(passwordFile, filePassword, &result.errorText))
         return result;
 
     QString promptError;
@@ -39,8 +41,7 @@ PackageOpener::Result PackageOpener::open(const QString &path, const QString &pa
             typed = filePassword;
             return true;
         }
-        const QString prompt =
-            QStringLiteral("Password for %1: ").arg(QFileInfo(path).fileName());
+        const QString prompt = QStringLiteral("Password for %1: ").arg(QFileInfo(path).fileName());
         return PasswordSource::askTerminal(prompt, typed, &promptError);
     });
     const PackageTester::Result tested = tester.test(path);

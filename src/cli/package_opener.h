@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Checks a package named on the command line before it is read, and finds
 /// its password: the file must exist and be a package; a protected one is
@@ -11,7 +12,7 @@ namespace rowcrate {
 /// with a password typed on the terminal (asked once).
 class PackageOpener
 {
-public:
+  public:
     struct Result {
         bool ok = false;
         bool isProtected = false;

@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 
@@ -27,7 +29,7 @@ void restoreAndReraise(int signal)
 /// back by a signal that ends the process meanwhile.
 class EchoOff
 {
-public:
+  public:
     EchoOff(int fd, const termios &saved)
     {
         g_ttyFd = fd;
@@ -53,14 +55,14 @@ public:
     EchoOff &operator=(const EchoOff &) = delete;
     bool active() const { return m_active; }
 
-private:
+  private:
     struct sigaction m_previous[std::size(kSignals)];
     bool m_active = false;
 };
 
 class FileDescriptor
 {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor()
     {
@@ -71,7 +73,7 @@ public:
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -88,15 +90,17 @@ bool PasswordSource::readFile(const QString &path, QByteArray &password, QString
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(errorText, QStringLiteral("cannot read the password file %1: %2")
-                                   .arg(path, file.errorString()));
+        return fail(
+            errorText,
+            QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString()));
     QByteArray line = file.readLine(kMaxLength + 2);
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
-        return fail(errorText, QStringLiteral("the first line of the password file %1 is empty").arg(path));
+        return fail(errorText,
+                    QStringLiteral("the first line of the password file %1 is empty").arg(path));
     password = line;
     return true;
 }

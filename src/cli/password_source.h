@@ -3,14 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Where the command line gets passwords: never from its arguments, but from
 /// the first line of a file or typed on the controlling terminal without
 /// echo. Passwords are byte strings (the UTF-8 of the text).
 class PasswordSource
 {
-public:
+  public:
     /// The file's first line without its line end (LF or CR LF). False, with
     /// the reason, when the file cannot be read or that line is empty.
     static bool readFile(const QString &path, QByteArray &password, QString *errorText);

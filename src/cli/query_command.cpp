@@ -8,9 +8,11 @@
 #include "cli/source_database.h"
 #include "packages/table_store.h"
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 const QString kCommand = QStringLiteral("query");
 
@@ -57,7 +59,8 @@ int QueryCommand::run(const QStringList &arguments)
         }
     }
     if (positional.size() != 2)
-        return Console::usageError(kCommand, QStringLiteral("give the package file and one SQL statement"));
+        return Console::usageError(kCommand,
+                                   QStringLiteral("give the package file and one SQL statement"));
     const QString path = positional.at(0);
     const QString sql = positional.at(1);
 

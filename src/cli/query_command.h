@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// "rowcrate query": runs one SQL statement over a package's data sets (the
 /// tables ds1, ds2, ... by their bare names, as local SQL in the viewer) and
@@ -12,7 +13,7 @@ namespace rowcrate {
 /// data sets are shown or exported.
 class QueryCommand
 {
-public:
+  public:
     static QString help();
     static int run(const QStringList &arguments);
 };

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 /// UTF-16 units of a UTF-8 text: one per lead byte, two for 4-byte sequences.
 qsizetype utf16Length(QByteArrayView utf8)

@@ -4,7 +4,8 @@
 
 #include <QByteArrayView>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// Chooses the field type of a query result column of a SQLite database from
 /// its declared SQL type (empty for expressions) and the values it returned,
@@ -13,7 +14,7 @@ namespace rowcrate {
 /// docs/notes/cli.md has the table of rules.
 class SourceColumnTyper
 {
-public:
+  public:
     /// Text longer than this, in UTF-16 units, makes a "WideMemo" column.
     static constexpr int kMaxWideStringLength = 4000;
 
@@ -28,7 +29,11 @@ public:
         unsigned textShapes = 0;     ///< Shape bits of the date-time texts
         qsizetype maxTextLength = 0; ///< UTF-16 units
 
-        void addInt(qint64 value) { anyInt = true; intsAreBooleans &= value == 0 || value == 1; }
+        void addInt(qint64 value)
+        {
+            anyInt = true;
+            intsAreBooleans &= value == 0 || value == 1;
+        }
         void addReal() { anyReal = true; }
         void addBlob() { anyBlob = true; }
         /// checkDateTimes: whether the column's declared type names a date or time.

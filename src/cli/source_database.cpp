@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 
-namespace rowcrate {
+namespace rowcrate
+{
 
-namespace {
+namespace
+{
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
@@ -37,8 +39,8 @@ struct StagedColumn {
     QByteArray declaredType;
     bool checkDateTimes = false;
     SourceColumnTyper::Values values;
-    std::vector<uint8_t> types;   // SQLite type codes
-    std::vector<qint64> numbers;  // integer, double bits, or offset into bytes
+    std::vector<uint8_t> types;  // SQLite type codes
+    std::vector<qint64> numbers; // integer, double bits, or offset into bytes
     std::vector<uint32_t> lengths;
     std::string bytes;
 
@@ -84,7 +86,8 @@ struct StagedColumn {
     }
     double real(size_t row) const
     {
-        return types[row] == SQLITE_INTEGER ? double(numbers[row]) : std::bit_cast<double>(numbers[row]);
+        return types[row] == SQLITE_INTEGER ? double(numbers[row])
+                                            : std::bit_cast<double>(numbers[row]);
     }
     QByteArray numberText(size_t row) const
     {
@@ -181,15 +184,15 @@ bool SourceDatabase::open(const QString &path, QString *errorText)
     const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         return fail(errorText, QStringLiteral("cannot open the database %1: %2").arg(path, reason));
     }
     // Reading the schema tells a file that is no database at all.
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -206,8 +209,8 @@ bool SourceDatabase::runQuery(const QString &sql, MemoryTable &table, QString *e
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &raw, &tail)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &raw, &tail) !=
+        SQLITE_OK)
         return fail(errorText, QString::fromUtf8(sqlite3_errmsg(m_db)));
     const Statement statement(raw);
     if (!statement)

@@ -6,13 +6,14 @@
 
 struct sqlite3;
 
-namespace rowcrate {
+namespace rowcrate
+{
 
 /// The user's SQLite database a package is made from, opened read-only: it
 /// is never created, changed or locked for writing.
 class SourceDatabase
 {
-public:
+  public:
     static constexpr const char *kRowIdField = "SQLROWSUNIQUEIDENTIFIER";
 
     SourceDatabase() = default;
@@ -30,7 +31,7 @@ public:
     /// case) gets "_1", "_2", ... appended. On failure the table is empty.
     bool runQuery(const QString &sql, MemoryTable &table, QString *errorText);
 
-private:
+  private:
     sqlite3 *m_db = nullptr;
 };
 

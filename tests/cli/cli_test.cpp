@@ -14,7 +14,8 @@
 
 using namespace rowcrate;
 
-namespace {
+namespace
+{
 
 struct CliRun {
     int exitCode = -1;
@@ -85,7 +86,7 @@ INSERT INTO customers VALUES
 
 class Cli : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
     CliRun runCli(const QStringList &arguments) const { return ::runCli(arguments, dir.path()); }
@@ -101,53 +102,58 @@ protected:
 
 TEST_F(Cli, CreateThenInfoRoundTrip)
 {
-    const CliRun created = runCli(
-        {"create", path("p.rcb"), "--sqlite", path("db.sqlite"),
-         "--query", "SELECT name, born, score, photo FROM customers ORDER BY id DESC",
-         "--notes", "Everyone\nwe know", "--cell-note", "1", "1", "empty name",
-         "--cell-note", "4", "2", "born\nin 1980",
-         "--query", "SELECT count(*) AS n, avg(score) AS mean FROM customers",
-         "--comments", "Made in a test.\nSecond line"});
+    const CliRun created =
+        runCli({"create",      path("p.rcb"),
+                "--sqlite",    path("db.sqlite"),
+                "--query",     "SELECT name, born, score, photo FROM customers ORDER BY id DESC",
+                "--notes",     "Everyone\nwe know",
+                "--cell-note", "1",
+                "1",           "empty name",
+                "--cell-note", "4",
+                "2",           "born\nin 1980",
+                "--query",     "SELECT count(*) AS n, avg(score) AS mean FROM customers",
+                "--comments",  "Made in a test.\nSecond line"});
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     EXPECT_TRUE(created.out.isEmpty());
     EXPECT_TRUE(created.err.isEmpty()) << "the log goes to standard error only with --verbose";
 
     const CliRun info = runCli({"info", path("p.rcb")});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
-    EXPECT_EQ(info.out, QStringLiteral("Package: %1\n"
-                                       "Protected: no\n"
-                                       "Data sets: 2\n"
-                                       "\n"
-                                       "Data set 1 (table ds1)\n"
-                                       "  Rows: 4\n"
-                                       "  Columns:\n"
-                                       "    0  SQLROWSUNIQUEIDENTIFIER  AutoInc\n"
-                                       "    1  name  WideString(18)\n"
-                                       "    2  born  Date\n"
-                                       "    3  score  Float\n"
-                                       "    4  photo  Blob\n"
-                                       "  Cell notes: 2\n"
-                                       "  Notes:\n"
-                                       "    Everyone\n"
-                                       "    we know\n"
-                                       "  SQL:\n"
-                                       "    SELECT name, born, score, photo FROM customers ORDER BY id DESC\n"
-                                       "\n"
-                                       "Data set 2 (table ds2)\n"
-                                       "  Rows: 1\n"
-                                       "  Columns:\n"
-                                       "    0  SQLROWSUNIQUEIDENTIFIER  AutoInc\n"
-                                       "    1  n  LargeInt\n"
-                                       "    2  mean  Float\n"
-                                       "  Cell notes: 0\n"
-                                       "  Notes: (none)\n"
-                                       "  SQL:\n"
-                                       "    SELECT count(*) AS n, avg(score) AS mean FROM customers\n"
-                                       "\n"
-                                       "Comments:\n"
-                                       "  Made in a test.\n"
-                                       "  Second line\n")
-                             .arg(path("p.rcb")));
+    EXPECT_EQ(info.out,
+              QStringLiteral("Package: %1\n"
+                             "Protected: no\n"
+                             "Data sets: 2\n"
+                             "\n"
+                             "Data set 1 (table ds1)\n"
+                             "  Rows: 4\n"
+                             "  Columns:\n"
+                             "    0  SQLROWSUNIQUEIDENTIFIER  AutoInc\n"
+                             "    1  name  WideString(18)\n"
+                             "    2  born  Date\n"
+                             "    3  score  Float\n"
+                             "    4  photo  Blob\n"
+                             "  Cell notes: 2\n"
+                             "  Notes:\n"
+                             "    Everyone\n"
+                             "    we know\n"
+                             "  SQL:\n"
+                             "    SELECT name, born, score, photo FROM customers ORDER BY id DESC\n"
+                             "\n"
+                             "Data set 2 (table ds2)\n"
+                             "  Rows: 1\n"
+                             "  Columns:\n"
+                             "    0  SQLROWSUNIQUEIDENTIFIER  AutoInc\n"
+                             "    1  n  LargeInt\n"
+                             "    2  mean  Float\n"
+                             "  Cell notes: 0\n"
+                             "  Notes: (none)\n"
+                             "  SQL:\n"
+                             "    SELECT count(*) AS n, avg(score) AS mean FROM customers\n"
+                             "\n"
+                             "Comments:\n"
+                             "  Made in a test.\n"
+                             "  Second line\n")
+                  .arg(path("p.rcb")));
     EXPECT_TRUE(info.err.isEmpty());
 
     // Cell notes are keyed as the viewer keys them: row identifier, field index.
@@ -231,7 +237,7 @@ TEST_F(Cli, QueryPrintsCsv)
 
     // Row identifiers number the rows in the order the query returned them.
     const CliRun ids = runCli({"query", path("p.rcb"),
-                            "SELECT SQLROWSUNIQUEIDENTIFIER AS rid, id FROM ds1 ORDER BY rid"});
+                               "SELECT SQLROWSUNIQUEIDENTIFIER AS rid, id FROM ds1 ORDER BY rid"});
     ASSERT_EQ(ids.exitCode, 0) << ids.err.toStdString();
     EXPECT_EQ(ids.outBytes, QByteArray("rid,id\r\n1,3\r\n2,2\r\n3,1\r\n4,4\r\n"));
 }
@@ -240,9 +246,9 @@ TEST_F(Cli, PasswordComesFromTheFile)
 {
     writeFile(path("pw.txt"), "gehe1m-ß\r\nsecond line is ignored\n");
     writeFile(path("wrong.txt"), "gehe1m\n");
-    const CliRun created = runCli({"create", path("locked.rcb"), "--sqlite", path("db.sqlite"),
-                                "--query", "SELECT name FROM customers WHERE id < 3",
-                                "--password-file", path("pw.txt")});
+    const CliRun created =
+        runCli({"create", path("locked.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                "SELECT name FROM customers WHERE id < 3", "--password-file", path("pw.txt")});
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
 
     QFile file(path("locked.rcb"));
@@ -256,13 +262,14 @@ TEST_F(Cli, PasswordComesFromTheFile)
     EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("Protected: yes\n"));
     const CliRun query = runCli({"query", "--password-file=" + path("pw.txt"), path("locked.rcb"),
-                              "SELECT count(*) AS n FROM ds1"});
+                                 "SELECT count(*) AS n FROM ds1"});
     EXPECT_EQ(query.outBytes, QByteArray("n\r\n2\r\n"));
 
     const CliRun wrong = runCli({"info", path("locked.rcb"), "--password-file", path("wrong.txt")});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_TRUE(wrong.out.isEmpty());
-    EXPECT_EQ(wrong.err, QStringLiteral("rowcrate: %1: Wrong password entered.\n").arg(path("locked.rcb")));
+    EXPECT_EQ(wrong.err,
+              QStringLiteral("rowcrate: %1: Wrong password entered.\n").arg(path("locked.rcb")));
 
     const CliRun none = runCli({"query", path("locked.rcb"), "SELECT 1"});
     EXPECT_EQ(none.exitCode, 1);
@@ -273,7 +280,8 @@ TEST_F(Cli, EveryCommandHasHelp)
 {
     const CliRun overview = runCli({"--help"});
     ASSERT_EQ(overview.exitCode, 0);
-    const QString commandList = overview.out.section(QStringLiteral("Commands:\n"), 1).section("\n\n", 0, 0);
+    const QString commandList =
+        overview.out.section(QStringLiteral("Commands:\n"), 1).section("\n\n", 0, 0);
     QStringList commands;
     for (const QString &line : commandList.split('\n', Qt::SkipEmptyParts))
         commands.push_back(line.simplified().section(' ', 0, 0));
@@ -282,7 +290,8 @@ TEST_F(Cli, EveryCommandHasHelp)
     for (const QString &command : commands) {
         const CliRun help = runCli({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command.toStdString();
-        EXPECT_TRUE(help.out.startsWith("Usage: rowcrate " + command + " ")) << command.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Usage: rowcrate " + command + " "))
+            << command.toStdString();
         EXPECT_TRUE(help.err.isEmpty());
         EXPECT_EQ(runCli({"help", command}).out, help.out);
     }
@@ -292,7 +301,8 @@ TEST_F(Cli, BadArgumentsAndFailuresExitNonZero)
 {
     const QString db = path("db.sqlite");
     const QString pkg = path("p.rcb");
-    ASSERT_EQ(runCli({"create", pkg, "--sqlite", db, "--query", "SELECT id FROM customers"}).exitCode, 0);
+    ASSERT_EQ(
+        runCli({"create", pkg, "--sqlite", db, "--query", "SELECT id FROM customers"}).exitCode, 0);
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -304,29 +314,39 @@ TEST_F(Cli, BadArgumentsAndFailuresExitNonZero)
         {{"create", "--sqlite", db, "--query", "SELECT 1"}, 2, "the output file is missing"},
         {{"create", "x.rcb", "--query", "SELECT 1"}, 2, "--sqlite DB is missing"},
         {{"create", "x.rcb", "--sqlite", db}, 2, "at least one --query is needed"},
-        {{"create", "x.rcb", "--sqlite", db, "--notes", "n", "--query", "SELECT 1"}, 2,
+        {{"create", "x.rcb", "--sqlite", db, "--notes", "n", "--query", "SELECT 1"},
+         2,
          "--notes must follow the --query"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "0", "1", "n"}, 2,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "0", "1", "n"},
+         2,
          "row identifier must be 1 or more"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "1", "1"}, 2,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "1", "1"},
+         2,
          "--cell-note needs 3 values"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--level", "4"}, 2,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--level", "4"},
+         2,
          "--level must be 1, 2 or 3"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--verbose=yes"}, 2,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--verbose=yes"},
+         2,
          "--verbose takes no value"},
         {{"info", pkg, "--password"}, 2, "unknown option --password"},
         {{"info", pkg, pkg}, 2, "one package file only"},
         {{"query", pkg}, 2, "give the package file and one SQL statement"},
         {{"query", pkg, "SELECT 1", "--password-file"}, 2, "--password-file needs a value"},
-        {{"create", "x.rcb", "--sqlite", path("none.sqlite"), "--query", "SELECT 1"}, 1,
+        {{"create", "x.rcb", "--sqlite", path("none.sqlite"), "--query", "SELECT 1"},
+         1,
          "cannot open the database"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "DELETE FROM customers"}, 1,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "DELETE FROM customers"},
+         1,
          "query 1: the query must only read the database"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1; SELECT 2"}, 1,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1; SELECT 2"},
+         1,
          "a query must be a single statement"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--query", "SELECT nope"}, 1,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--query", "SELECT nope"},
+         1,
          "query 2: no such column: nope"},
-        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "2", "1", "n"}, 1,
+        {{"create", "x.rcb", "--sqlite", db, "--query", "SELECT 1", "--cell-note", "2", "1", "n"},
+         1,
          "no cell at row 2, column 1"},
         {{"create", db, "--sqlite", db, "--query", "SELECT 1"}, 1, "would replace the database"},
         {{"info", db}, 1, "not a package"},
@@ -338,21 +358,22 @@ TEST_F(Cli, BadArgumentsAndFailuresExitNonZero)
         const CliRun run = runCli(c.arguments);
         const std::string args = c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, c.exitCode) << args;
-        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << args << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << args << "\n"
+                                                                << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << args;
     }
     EXPECT_FALSE(QFile::exists(path("x.rcb")));
-    EXPECT_EQ(runCli({"query", pkg, "SELECT count(*) AS n FROM ds1"}).outBytes, QByteArray("n\r\n4\r\n"))
+    EXPECT_EQ(runCli({"query", pkg, "SELECT count(*) AS n FROM ds1"}).outBytes,
+              QByteArray("n\r\n4\r\n"))
         << "a refused statement changed the package's table";
 }
 
 TEST_F(Cli, DamagedDataSetIsReportedAfterTheRest)
 {
-    ASSERT_EQ(runCli({"create", path("p.rcb"), "--sqlite", path("db.sqlite"),
-                      "--query", "SELECT id FROM customers",
-                      "--query", "SELECT name FROM customers", "--cell-note", "1", "1", "n",
-                      "--query", "SELECT score FROM customers WHERE score > 0",
-                      "--comments", "still here"})
+    ASSERT_EQ(runCli({"create", path("p.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                      "SELECT id FROM customers", "--query", "SELECT name FROM customers",
+                      "--cell-note", "1", "1", "n", "--query",
+                      "SELECT score FROM customers WHERE score > 0", "--comments", "still here"})
                   .exitCode,
               0);
     QFile file(path("p.rcb"));
@@ -364,7 +385,8 @@ TEST_F(Cli, DamagedDataSetIsReportedAfterTheRest)
     for (const auto &entry : layout->entries) {
         if (entry.name != "ds2.nx1")
             continue;
-        for (qint64 i = entry.dataOffset + entry.compressedSize / 3; i < entry.dataOffset + entry.compressedSize / 2; ++i)
+        for (qint64 i = entry.dataOffset + entry.compressedSize / 3;
+             i < entry.dataOffset + entry.compressedSize / 2; ++i)
             bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
         damaged = true;
     }

@@ -30,21 +30,34 @@ cd "$work"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# measure VAR SETUP COMMAND: median wall time of COMMAND (SETUP runs untimed before each run).
-measure() {
-    local var="$1" setup="$2" command="$3" times=() t0 t1
+# timed SETUP COMMAND: runs SETUP, then COMMAND with its output discarded, and
+# prints COMMAND's wall time and CPU time (user + system, children included).
+timed() {
+    bash -c "$1"
+    /usr/bin/time -f "%e %U %S" -o "$work/time" bash -c "$2" >/dev/null
+    awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time"
+}
+
+# compare NAME OURS_SETUP OURS BASE_SETUP BASE [BASE2_SETUP BASE2]: runs rowcrate
+# and its baseline in turn RUNS times (so both see the same load on a shared
+# machine); a second baseline command is added to the first run by run.
+compare() {
+    local name="$1" ow=() oc=() bw=() bc=() r o b b2
     for ((r = 0; r < runs; r++)); do
-        bash -c "$setup"
-        t0=$EPOCHREALTIME
-        bash -c "$command" >/dev/null
-        t1=$EPOCHREALTIME
-        times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')")
+        o=($(timed "$2" "$3"))
+        b=($(timed "$4" "$5"))
+        if [[ $# -ge 7 ]]; then
+            b2=($(timed "$6" "$7"))
+            b=($(awk -v a="${b[0]}" -v c="${b[1]}" -v d="${b2[0]}" -v e="${b2[1]}" \
+                 'BEGIN { printf "%.3f %.3f", a + d, c + e }'))
+        fi
+        ow+=("${o[0]}") oc+=("${o[1]}") bw+=("${b[0]}") bc+=("${b[1]}")
     done
-    printf -v "$var" '%s' "$(median "${times[@]}")"
+    results+=("$name|$(median "${ow[@]}")|$(median "${bw[@]}")|$(median "${oc[@]}")|$(median "${bc[@]}")")
 }
 
 echo "making the source table ($rows rows x 8 columns)..." >&2
-sqlite3 src.sqlite <<SQL
+sqlite3 src.sqlite >/dev/null <<SQL
 PRAGMA journal_mode = OFF;
 PRAGMA synchronous = OFF;
 CREATE TABLE big (id INTEGER, name TEXT, city TEXT, amount REAL, qty INTEGER,
@@ -58,48 +71,49 @@ SQL
 
 group_by="SELECT code, count(*) AS n, sum(amount) AS total FROM ds1 GROUP BY code"
 export cli
+results=()
 
-echo "timing..." >&2
-measure ours_create "rm -f big.rcb" \
-    "\"\$cli\" create big.rcb --sqlite src.sqlite --query 'SELECT * FROM big'"
-
-# The baseline works on the same files the package holds.
+echo "timing ($runs runs each)..." >&2
+# The baseline of create zips the very files the package holds.
+"$cli" create big.rcb --sqlite src.sqlite --query 'SELECT * FROM big'
 mkdir files
 (cd files && unzip -q ../big.rcb)
-measure base_insert "rm -f base.sqlite" \
+compare "create" \
+    "rm -f big.rcb" "\"\$cli\" create big.rcb --sqlite src.sqlite --query 'SELECT * FROM big'" \
+    "rm -f base.sqlite" \
     "sqlite3 base.sqlite \"PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;
      ATTACH 'src.sqlite' AS s;
      CREATE TABLE ds1 (SQLROWSUNIQUEIDENTIFIER INTEGER, id INTEGER, name TEXT, city TEXT,
                        amount REAL, qty INTEGER, created DATETIME, code TEXT, flag INTEGER);
-     INSERT INTO ds1 SELECT rowid, * FROM s.big;\""
-measure base_zip "rm -f base.zip" "zip -6 -q -j -X base.zip files/*"
+     INSERT INTO ds1 SELECT rowid, * FROM s.big;\"" \
+    "rm -f base.zip" "zip -6 -q -j -X base.zip files/*"
+compare "load (info)" \
+    "" "\"\$cli\" info big.rcb" \
+    "rm -rf out" "unzip -q -o big.rcb -d out && sqlite3 out/ds1.nx1 'SELECT * FROM ds1'"
+compare "query GROUP BY" \
+    "" "\"\$cli\" query big.rcb '$group_by'" \
+    "rm -rf out" "unzip -q -o big.rcb -d out && sqlite3 -csv out/ds1.nx1 '$group_by'"
+extract=($(timed "" "\"\$cli\" query big.rcb 'SELECT 1'"))
 
-measure ours_load "" "\"\$cli\" info big.rcb"
-measure base_load "rm -rf out" \
-    "unzip -q -o big.rcb -d out && sqlite3 out/ds1.nx1 'SELECT * FROM ds1' >/dev/null"
-measure ours_extract "" "\"\$cli\" query big.rcb 'SELECT 1'"
-measure ours_query "" "\"\$cli\" query big.rcb '$group_by'"
-measure base_query "rm -rf out" \
-    "unzip -q -o big.rcb -d out && sqlite3 -csv out/ds1.nx1 '$group_by'"
-
-base_create="$(awk -v a="$base_insert" -v b="$base_zip" 'BEGIN { printf "%.3f", a + b }')"
-package_bytes="$(stat -c %s big.rcb)"
-zip_bytes="$(stat -c %s base.zip)"
-
-row() { # name ours base target
-    awk -v n="$1" -v o="$2" -v b="$3" -v t="$4" 'BEGIN {
-        r = o / b
-        verdict = t == "" ? "" : (r <= t ? "met" : "MISSED")
-        printf "%-26s %8.2f s %8.2f s %7.2f   %s\n", n, o, b, r, (t == "" ? "-" : "<= " t " " verdict)
+echo
+echo "rows: $rows x 8 columns; package $(($(stat -c %s big.rcb) / 1048576)) MiB," \
+     "zip -6 of its files $(($(stat -c %s base.zip) / 1048576)) MiB; medians of $runs runs"
+printf '%-16s %9s %9s %6s   %9s %9s %6s   %s\n' "" "rowcrate" "baseline" "ratio" \
+    "rowcrate" "baseline" "ratio" "target"
+printf '%-16s %26s   %26s\n' "" "------------ wall ------------" "------------ CPU -------------"
+for line in "${results[@]}"; do
+    IFS='|' read -r name ow bw oc bc <<<"$line"
+    case "$name" in
+        create) target=1.3 ;;
+        "load (info)") target=1.5 ;;
+        *) target="" ;;
+    esac
+    awk -v n="$name" -v ow="$ow" -v bw="$bw" -v oc="$oc" -v bc="$bc" -v t="$target" 'BEGIN {
+        rw = ow / bw; rc = oc / bc
+        v = t == "" ? "-" : sprintf("<= %s: wall %s, CPU %s", t, rw <= t ? "met" : "MISSED", rc <= t ? "met" : "MISSED")
+        printf "%-16s %7.2f s %7.2f s %6.2f   %7.2f s %7.2f s %6.2f   %s\n", n, ow, bw, rw, oc, bc, rc, v
     }'
-}
+done
 echo
-echo "rows: $rows x 8 columns; median of $runs runs; package $((package_bytes / 1048576)) MiB," \
-     "zip -6 of its files $((zip_bytes / 1048576)) MiB"
-printf '%-26s %10s %10s %7s   %s\n' "" "rowcrate" "baseline" "ratio" "target"
-row "create" "$ours_create" "$base_create" 1.3
-row "load (info)" "$ours_load" "$base_load" 1.5
-row "query GROUP BY" "$ours_query" "$base_query" ""
-echo
-echo "baseline parts: sqlite3 INSERT ... SELECT $base_insert s, zip -6 $base_zip s"
-echo "rowcrate query 'SELECT 1' (open, test, extract only): $ours_extract s"
+echo "create's baseline is sqlite3 INSERT ... SELECT into a fresh file plus zip -6 of the package's files;"
+echo "rowcrate query 'SELECT 1' (open, test, extract only): ${extract[0]} s wall, ${extract[1]} s CPU"

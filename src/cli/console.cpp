@@ -1,14 +1,26 @@
 #include "cli/console.h"
 
+#include "cli/stop_signals.h"
+
+#include <cerrno>
 #include <cstdio>
 
 namespace rowcrate
 {
 
-void Console::write(QByteArrayView bytes)
+namespace
 {
-    if (!bytes.isEmpty())
-        std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
+
+bool g_outputClosed = false;
+
+} // namespace
+
+bool Console::write(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()),
+                                        stdout) != static_cast<size_t>(bytes.size()))
+        g_outputClosed |= errno == EPIPE;
+    return !std::ferror(stdout);
 }
 
 void Console::print(const QString &text)
@@ -27,6 +39,12 @@ void Console::message(const QString &text)
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
+int Console::interrupted()
+{
+    error(QStringLiteral("interrupted"));
+    return StopSignals::kInterruptedStatus;
+}
+
 int Console::usageError(const QString &command, const QString &message)
 {
     const QString name =
@@ -38,7 +56,14 @@ int Console::usageError(const QString &command, const QString &message)
 
 bool Console::finishOutput()
 {
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (std::fflush(stdout) != 0)
+        g_outputClosed |= errno == EPIPE;
+    return !std::ferror(stdout);
+}
+
+bool Console::outputClosed()
+{
+    return g_outputClosed;
 }
 
 } // namespace rowcrate

@@ -4,11 +4,13 @@
 #include "cli/console.h"
 #include "cli/password_source.h"
 #include "cli/source_database.h"
+#include "cli/stop_signals.h"
 #include "packages/package_tables.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -206,7 +208,8 @@ bool runQueries(const CreateOptions &o, std::vector<MemoryTable> &tables)
     for (size_t q = 0; q < o.queries.size(); ++q) {
         MemoryTable &table = tables.emplace_back();
         if (!db.runQuery(o.queries[q].sql, table, &error)) {
-            Console::error(QStringLiteral("query %1: %2").arg(q + 1).arg(error));
+            if (!StopSignals::stopRequested())
+                Console::error(QStringLiteral("query %1: %2").arg(q + 1).arg(error));
             return false;
         }
         for (const CellNoteSpec &n : o.queries[q].cellNotes) {
@@ -277,7 +280,10 @@ int CreateCommand::run(const QStringList &arguments)
 
     std::vector<MemoryTable> tables;
     tables.reserve(o.queries.size());
-    if (!runQueries(o, tables))
+    const bool ran = runQueries(o, tables);
+    if (StopSignals::stopRequested())
+        return Console::interrupted();
+    if (!ran)
         return Console::Failure;
 
     std::vector<PackageDataSetInput> inputs;
@@ -318,10 +324,15 @@ int CreateCommand::run(const QStringList &arguments)
             dataSetErrors.push_back(line.mid(9));
         if (o.verbose)
             Console::message(
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                 QStringLiteral(": ") + line);
     };
     const PackageWriter::Result written = PackageWriter().write(inputs, options, *store, log);
+    if (StopSignals::stopRequested()) {
+        if (written.success)
+            QFile::remove(o.output);
+        return Console::interrupted();
+    }
     if (!written.success) {
         Console::error(QStringLiteral("cannot write %1: %2").arg(o.output, written.errorText));
         return Console::Failure;

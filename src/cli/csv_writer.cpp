@@ -66,23 +66,25 @@ QByteArray CsvWriter::valueText(const MemoryTable &table, qsizetype row, int col
     return {};
 }
 
-void CsvWriter::write(const MemoryTable &table, const std::vector<int> &columns, const Sink &sink)
+bool CsvWriter::write(const MemoryTable &table, const std::vector<int> &columns, const Sink &sink)
 {
     QByteArray block;
     block.reserve(kBlockBytes + 4096);
     auto endRecord = [&] {
         block.append("\r\n", 2);
-        if (block.size() >= kBlockBytes) {
-            sink(block);
-            block.clear();
-        }
+        if (block.size() < kBlockBytes)
+            return true;
+        const bool more = sink(block);
+        block.clear();
+        return more;
     };
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
             block.append(',');
         appendField(block, table.field(columns[i]).name.toUtf8());
     }
-    endRecord();
+    if (!endRecord())
+        return false;
     for (qsizetype position = 0; position < table.rowCount(); ++position) {
         const qsizetype row = table.rowAt(position);
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -97,10 +99,10 @@ void CsvWriter::write(const MemoryTable &table, const std::vector<int> &columns,
             else
                 appendField(block, value);
         }
-        endRecord();
+        if (!endRecord())
+            return false;
     }
-    if (!block.isEmpty())
-        sink(block);
+    return block.isEmpty() || sink(block);
 }
 
 } // namespace rowcrate

@@ -21,10 +21,12 @@ namespace rowcrate
 class CsvWriter
 {
   public:
-    using Sink = std::function<void(QByteArrayView bytes)>;
+    /// Takes a block of output; false stops the writing.
+    using Sink = std::function<bool(QByteArrayView bytes)>;
 
-    /// Writes the given columns, in that order, to sink in blocks.
-    static void write(const MemoryTable &table, const std::vector<int> &columns, const Sink &sink);
+    /// Writes the given columns, in that order, to sink in blocks; false
+    /// when the sink stopped it.
+    static bool write(const MemoryTable &table, const std::vector<int> &columns, const Sink &sink);
     /// Appends one field, quoted if it needs to be.
     static void appendField(QByteArray &out, QByteArrayView value);
     static QByteArray valueText(const MemoryTable &table, qsizetype row, int col);

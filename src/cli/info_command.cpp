@@ -4,6 +4,7 @@
 #include "cli/console.h"
 #include "cli/package_load.h"
 #include "cli/package_opener.h"
+#include "cli/stop_signals.h"
 #include "packages/table_store.h"
 
 #include <QRegularExpression>
@@ -145,6 +146,9 @@ int InfoCommand::run(const QStringList &arguments)
             dataSets.push_back({ds.position, ds.tableName, item.errorText, ds.table.rowCount(),
                                 ds.table.fields(), ds.notes, ds.hasSql, ds.sql});
         });
+
+    if (StopSignals::stopRequested())
+        return Console::interrupted();
 
     QString out = QStringLiteral("Package: %1\nProtected: %2\nData sets: %3\n")
                       .arg(path, opened.isProtected ? QStringLiteral("yes") : QStringLiteral("no"))

@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 #include "cli/console.h"
+#include "cli/stop_signals.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@ using namespace rowcrate;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    StopSignals::install();
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // Results can be large (CSV); write them in big blocks.
     static char outputBuffer[1 << 16];
@@ -38,9 +40,10 @@ int main(int argc, char *argv[])
     if (!command)
         return Console::usageError({}, QStringLiteral("unknown command '%1'").arg(first));
     const int status = command->run(arguments);
-    if (!Console::finishOutput()) {
+    if (!Console::finishOutput() && !Console::outputClosed() &&
+        status != StopSignals::kInterruptedStatus) {
         Console::error(QStringLiteral("cannot write to standard output"));
         return Console::Failure;
     }
-    return status;
+    return Console::outputClosed() ? Console::Failure : status;
 }

@@ -1,5 +1,7 @@
 #include "cli/package_load.h"
 
+#include "cli/stop_signals.h"
+
 namespace rowcrate
 {
 
@@ -18,8 +20,9 @@ PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &pass
             ++result.failedDataSets;
         }
         handler(item);
-        return true;
+        return !StopSignals::stopRequested();
     };
+    callbacks.progress = [](int, qint64) { return !StopSignals::stopRequested(); };
     callbacks.dataSetFailed = [&](const PackageDataSet &dataSet, const QString &errorText) {
         Item item;
         item.dataSet.position = dataSet.position;
@@ -31,7 +34,7 @@ PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &pass
         item.errorText = errorText;
         ++result.failedDataSets;
         handler(item);
-        return true;
+        return !StopSignals::stopRequested();
     };
     result.read = reader.read(path, password, store, callbacks, result.extras);
     return result;

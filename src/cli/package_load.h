@@ -14,6 +14,7 @@ class TableStore;
 /// reason it failed (a missing table file counts as a failure), then the cell
 /// notes and comments are read. An error outside the data sets (summary,
 /// notes, comments) ends the read; the data sets handed over before stay.
+/// A stop request (StopSignals) ends it after the current step.
 class PackageLoad
 {
   public:

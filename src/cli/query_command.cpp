@@ -6,6 +6,7 @@
 #include "cli/package_load.h"
 #include "cli/package_opener.h"
 #include "cli/source_database.h"
+#include "cli/stop_signals.h"
 #include "packages/table_store.h"
 
 namespace rowcrate
@@ -83,13 +84,18 @@ int QueryCommand::run(const QStringList &arguments)
                                    .arg(item.dataSet.position + 1)
                                    .arg(item.dataSet.tableName, item.errorText));
         });
+    if (StopSignals::stopRequested())
+        return Console::interrupted();
     if (!loaded.read.ok()) {
         Console::error(QStringLiteral("%1: %2").arg(path, loaded.read.errorText));
         return Console::Failure;
     }
 
     MemoryTable result;
-    const TableStore::Result ran = store->openQuery(sql, result);
+    const TableStore::Result ran =
+        store->openQuery(sql, result, [](qint64) { return !StopSignals::stopRequested(); });
+    if (StopSignals::stopRequested())
+        return Console::interrupted();
     if (!ran) {
         Console::error(QStringLiteral("query failed: %1").arg(ran.errorText));
         return Console::Failure;
@@ -99,8 +105,12 @@ int QueryCommand::run(const QStringList &arguments)
         if (result.field(col).name != QLatin1String(SourceDatabase::kRowIdField))
             columns.push_back(col);
     }
-    CsvWriter::write(result, columns, [](QByteArrayView bytes) { Console::write(bytes); });
-    return Console::Success;
+    const bool written = CsvWriter::write(result, columns, [](QByteArrayView bytes) {
+        return Console::write(bytes) && !StopSignals::stopRequested();
+    });
+    if (StopSignals::stopRequested())
+        return Console::interrupted();
+    return written ? Console::Success : Console::Failure;
 }
 
 } // namespace rowcrate

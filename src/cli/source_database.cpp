@@ -1,6 +1,7 @@
 #include "cli/source_database.h"
 
 #include "cli/source_column_typer.h"
+#include "cli/stop_signals.h"
 #include "packages/date_time_text.h"
 
 #include <QFile>
@@ -182,7 +183,8 @@ bool SourceDatabase::open(const QString &path, QString *errorText)
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -190,6 +192,8 @@ bool SourceDatabase::open(const QString &path, QString *errorText)
         m_db = nullptr;
         return fail(errorText, QStringLiteral("cannot open the database %1: %2").arg(path, reason));
     }
+    sqlite3_progress_handler(
+        m_db, 100000, [](void *) { return StopSignals::stopRequested() ? 1 : 0; }, nullptr);
     // Reading the schema tells a file that is no database at all.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {

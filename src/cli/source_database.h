@@ -28,7 +28,8 @@ class SourceDatabase
     /// refused) and gives its rows as a data set: first the row identifier
     /// kRowIdField ("AutoInc", 1, 2, 3 ... in result order), then the result
     /// columns typed by SourceColumnTyper; a name already taken (ignoring
-    /// case) gets "_1", "_2", ... appended. On failure the table is empty.
+    /// case) gets "_1", "_2", ... appended. On failure the table is empty;
+    /// a stop request (StopSignals) makes the statement fail.
     bool runQuery(const QString &sql, MemoryTable &table, QString *errorText);
 
   private:

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -409,4 +411,35 @@ TEST_F(Cli, DamagedDataSetIsReportedAfterTheRest)
     EXPECT_EQ(query.outBytes, QByteArray("n\r\n2\r\n"));
     EXPECT_TRUE(query.err.contains("warning: data set 2 (ds2)"));
     EXPECT_EQ(runCli({"query", path("p.rcb"), "SELECT * FROM ds2"}).exitCode, 1);
+}
+
+TEST_F(Cli, InterruptedQueryRemovesItsTableFolder)
+{
+    ASSERT_EQ(runCli({"create", path("p.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                      "SELECT id FROM customers"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
+    QProcess process;
+    process.setChildProcessModifier([] { ::setsid(); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", path("tmp"));
+    process.setProcessEnvironment(environment);
+    // A statement that never ends on its own.
+    process.start(ROWCRATE_CLI_PATH,
+                  {"query", path("p.rcb"),
+                   "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+                   "SELECT count(*) FROM r, ds1"});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(500);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(process.readAllStandardError(), "rowcrate: interrupted\n");
+    EXPECT_TRUE(QDir(path("tmp")).isEmpty())
+        << QDir(path("tmp"))
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               .join(' ')
+               .toStdString();
 }

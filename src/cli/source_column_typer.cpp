@@ -3,6 +3,7 @@
 #include "packages/date_time_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rowcrate
 {
@@ -10,11 +11,28 @@ namespace rowcrate
 namespace
 {
 
-/// UTF-16 units of a UTF-8 text: one per lead byte, two for 4-byte sequences.
-qsizetype utf16Length(QByteArrayView utf8)
+/// Length of the ASCII prefix, eight bytes at a time.
+qsizetype asciiPrefix(QByteArrayView utf8)
 {
-    qsizetype units = 0;
-    for (const char ch : utf8) {
+    const char *p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+/// UTF-16 units of a UTF-8 text: one per lead byte, two for 4-byte sequences.
+qsizetype utf16Length(QByteArrayView utf8, qsizetype from)
+{
+    qsizetype units = from;
+    for (const char ch : utf8.sliced(from)) {
         const auto b = static_cast<unsigned char>(ch);
         units += (b & 0xC0) != 0x80;
         units += b >= 0xF0;
@@ -60,7 +78,13 @@ std::optional<FieldType> dateTimeType(const QByteArray &upper, const SourceColum
 void SourceColumnTyper::Values::addText(QByteArrayView utf8, bool checkDateTimes)
 {
     anyText = true;
-    maxTextLength = std::max(maxTextLength, utf16Length(utf8));
+    const qsizetype ascii = asciiPrefix(utf8);
+    if (ascii == utf8.size()) {
+        maxTextLength = std::max(maxTextLength, ascii);
+    } else {
+        textsAreAscii = false;
+        maxTextLength = std::max(maxTextLength, utf16Length(utf8, ascii));
+    }
     if (!checkDateTimes || !textsAreDateTimes)
         return;
     if (!DateTimeText::parse(utf8)) {

@@ -28,6 +28,7 @@ class SourceColumnTyper
         bool textsAreDateTimes = true;
         unsigned textShapes = 0;     ///< Shape bits of the date-time texts
         qsizetype maxTextLength = 0; ///< UTF-16 units
+        bool textsAreAscii = true;
 
         void addInt(qint64 value)
         {

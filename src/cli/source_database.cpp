@@ -128,13 +128,19 @@ QString uniqueName(const QString &name, const std::vector<FieldDef> &fields)
 void fillColumn(MemoryTable &table, int col, const StagedColumn &c)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    std::vector<QChar> buffer;
+    std::vector<char16_t> buffer;
+    const bool ascii = c.values.textsAreAscii;
     auto decode = [&](QByteArrayView utf8) {
         const auto needed = static_cast<size_t>(decoder.requiredSpace(utf8.size()));
         if (buffer.size() < needed)
             buffer.resize(needed);
-        const QChar *end = decoder.appendToBuffer(buffer.data(), utf8);
-        return QStringView(buffer.data(), end - buffer.data());
+        if (ascii) { // most texts are; widening them needs no decoder
+            std::copy(utf8.begin(), utf8.end(), buffer.begin());
+            return QStringView(buffer.data(), utf8.size());
+        }
+        auto *start = reinterpret_cast<QChar *>(buffer.data());
+        const QChar *end = decoder.appendToBuffer(start, utf8);
+        return QStringView(start, end - start);
     };
     const FieldType type = table.field(col).type;
     const StorageClass storage = storageClass(type);

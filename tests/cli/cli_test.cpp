@@ -82,7 +82,7 @@ CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, born DATE, score REAL
 INSERT INTO customers VALUES
   (1, 'Ann', '1980-02-03', 1.5, x'89504e47'),
   (2, 'Bob, "the builder"', NULL, 2, NULL),
-  (3, 'Cy' || char(13, 10) || 'line 2', '1999-12-31', NULL, x''),
+  (3, 'Çy' || char(13, 10) || 'line 2', '1999-12-31', NULL, x''),
   (4, '', NULL, -0.25, NULL);
 )";
 
@@ -232,7 +232,7 @@ TEST_F(Cli, QueryPrintsCsv)
     const CliRun all = runCli({"query", path("p.rcb"), "SELECT * FROM ds1"});
     ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_EQ(all.outBytes, QByteArray("id,name,born,score,photo\r\n"
-                                       "3,\"Cy\r\nline 2\",1999-12-31,,\"\"\r\n"
+                                       "3,\"Çy\r\nline 2\",1999-12-31,,\"\"\r\n"
                                        "2,\"Bob, \"\"the builder\"\"\",,2,\r\n"
                                        "1,Ann,1980-02-03,1.5,89504e47\r\n"
                                        "4,\"\",,-0.25,\r\n"));

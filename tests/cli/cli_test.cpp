@@ -104,17 +104,16 @@ class Cli : public ::testing::Test
 
 TEST_F(Cli, CreateThenInfoRoundTrip)
 {
-    const CliRun created =
-        runCli({"create",      path("p.rcb"),
-                "--sqlite",    path("db.sqlite"),
-                "--query",     "SELECT name, born, score, photo FROM customers ORDER BY id DESC",
-                "--notes",     "Everyone\nwe know",
-                "--cell-note", "1",
-                "1",           "empty name",
-                "--cell-note", "4",
-                "2",           "born\nin 1980",
-                "--query",     "SELECT count(*) AS n, avg(score) AS mean FROM customers",
-                "--comments",  "Made in a test.\nSecond line"});
+    // clang-format off
+    const CliRun created = runCli({
+        "create", path("p.rcb"), "--sqlite", path("db.sqlite"),
+        "--query", "SELECT name, born, score, photo FROM customers ORDER BY id DESC",
+        "--notes", "Everyone\nwe know",
+        "--cell-note", "1", "1", "empty name",
+        "--cell-note", "4", "2", "born\nin 1980",
+        "--query", "SELECT count(*) AS n, avg(score) AS mean FROM customers",
+        "--comments", "Made in a test.\nSecond line"});
+    // clang-format on
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     EXPECT_TRUE(created.out.isEmpty());
     EXPECT_TRUE(created.err.isEmpty()) << "the log goes to standard error only with --verbose";

@@ -7,6 +7,7 @@
 #include "packages/zip_archive_reader.h"
 
 #include <QDir>
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -62,6 +63,34 @@ qint64 freeDiskBytes(const QString &folder)
 
 } // namespace
 
+QString PackageReader::readDataSetParts(ZipArchiveReader &zip, TableStore &store,
+                                        const Callbacks &callbacks, PackageDataSet &dataSet,
+                                        const QString &extractError) const
+{
+    const QString layoutFile = PackageTables::layoutFileName(dataSet.datasetId);
+    if (zip.contains(layoutFile)) {
+        const ZipResult z = zip.extract(layoutFile, dataSet.layoutIni, kMaxTextEntryBytes);
+        if (!z.ok())
+            return z.message;
+        dataSet.hasLayout = true;
+    }
+    if (!extractError.isEmpty())
+        return extractError;
+    if (!zip.contains(PackageTables::tableFileName(dataSet.datasetId)))
+        return {};
+    if (m_readTables) {
+        TableStore::Progress progress;
+        const int position = dataSet.position;
+        if (callbacks.progress)
+            progress = [&](qint64 rowsRead) { return callbacks.progress(position, rowsRead); };
+        const TableStore::Result opened = store.openTable(dataSet.tableName, dataSet.table, progress);
+        if (!opened)
+            return opened.errorText;
+    }
+    dataSet.hasTable = true;
+    return {};
+}
+
 PackageReader::Result PackageReader::read(const QString &path, const QByteArray &password, TableStore &store,
                                           const Callbacks &callbacks, Extras &extras)
 {
@@ -87,13 +116,19 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     const std::vector<SummaryRow> rows = summaryRows(summary);
 
     // First pass: every table file into the folder, under the name we computed.
+    // With a dataSetFailed callback a failed extraction waits for the second
+    // pass, where that data set is reported in its turn.
+    QHash<int, QString> extractErrors;
     for (const SummaryRow &row : rows) {
         const QString file = PackageTables::tableFileName(row.datasetId);
         if (!zip.contains(file))
             continue;
         z = zip.extractToFile(file, QDir(folder).filePath(file), freeDiskBytes(folder));
-        if (!z.ok())
-            return failure(z.message);
+        if (!z.ok()) {
+            if (!callbacks.dataSetFailed)
+                return failure(z.message);
+            extractErrors.insert(row.datasetId, z.message);
+        }
     }
     const QString transFile = QStringLiteral("nxTrans.cfg");
     if (zip.contains(transFile)) {
@@ -117,24 +152,14 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
         dataSet.hasSql = row.hasSql;
         dataSet.sql = row.sql;
 
-        const QString layoutFile = PackageTables::layoutFileName(row.datasetId);
-        if (zip.contains(layoutFile)) {
-            z = zip.extract(layoutFile, dataSet.layoutIni, kMaxTextEntryBytes);
-            if (!z.ok())
-                return failure(z.message);
-            dataSet.hasLayout = true;
-        }
-        if (zip.contains(PackageTables::tableFileName(row.datasetId))) {
-            TableStore::Progress progress;
-            if (callbacks.progress)
-                progress = [&](qint64 rowsRead) { return callbacks.progress(position, rowsRead); };
-            const TableStore::Result opened = store.openTable(dataSet.tableName, dataSet.table, progress);
-            if (!opened)
-                return failure(opened.errorText);
-            dataSet.hasTable = true;
-        }
+        const QString error = readDataSetParts(zip, store, callbacks, dataSet,
+                                               extractErrors.value(row.datasetId));
+        if (!error.isEmpty() && (!callbacks.dataSetFailed || !callbacks.dataSetFailed(dataSet, error)))
+            return failure(error);
         ++position;
         extras.dataSetCount = position;
+        if (!error.isEmpty())
+            continue;
         if (callbacks.dataSetRead && !callbacks.dataSetRead(dataSet))
             return failure(QStringLiteral("Reading was cancelled."));
     }

@@ -10,6 +10,7 @@
 namespace rowcrate {
 
 class TableStore;
+class ZipArchiveReader;
 
 /// One data set of a package as read from it.
 struct PackageDataSet {
@@ -54,6 +55,11 @@ public:
         std::function<bool(PackageDataSet &dataSet)> dataSetRead;
         /// Rows of the current data set read so far; return false to stop.
         std::function<bool(int position, qint64 rowsRead)> progress;
+        /// A data set whose table file or layout could not be extracted or
+        /// read, with the reason (it is not passed to dataSetRead). Return
+        /// true to go on with the next data set; when unset, or on false,
+        /// the read stops with that error.
+        std::function<bool(const PackageDataSet &dataSet, const QString &errorText)> dataSetFailed;
     };
 
     /// What remains after the data sets: the cell notes and the comments.
@@ -70,8 +76,20 @@ public:
     Result read(const QString &path, const QByteArray &password, TableStore &store,
                 const Callbacks &callbacks, Extras &extras);
 
+    /// With false, table files are only extracted into the store's folder
+    /// (enough for local SQL) and every data set comes with an empty table;
+    /// hasTable then tells that its file was extracted. Default true.
+    void setReadTables(bool read) { m_readTables = read; }
+
     /// Byte limit for the summary, notes, layout and comments entries.
     static constexpr qint64 kMaxTextEntryBytes = qint64(256) << 20;
+
+private:
+    /// Layout and table of one data set; the reason it failed, or empty.
+    QString readDataSetParts(ZipArchiveReader &zip, TableStore &store, const Callbacks &callbacks,
+                             PackageDataSet &dataSet, const QString &extractError) const;
+
+    bool m_readTables = true;
 };
 
 } // namespace rowcrate

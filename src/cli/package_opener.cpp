@@ -1,0 +1,74 @@
+#include "cli/package_opener.h"
+
+#include "cli/password_source.h"
+#include "packages/package_tester.h"
+#include "packages/zip_archive_reader.h"
+
+#include <QFileInfo>
+
+namespace rowcrate
+{
+
+namespace
+{
+
+bool summaryIsEncrypted(const QString &path)
+{
+    ZipArchiveReader zip;
+    if (!zip.open(path).ok())
+        return false;
+    const ZipArchiveReader::Entry *summary = zip.findEntry(QStringLiteral("summary"));
+    return summary && summary->encrypted;
+}
+
+} // namespace
+
+PackageOpener::Result PackageOpener::open(const QString &path, const QString &passwordFile)
+{
+    Result result;
+    if (!QFileInfo(path).isFile()) {
+        result.errorText = QStringLiteral("The file (%1) does not exist.").arg(path);
+        return result;
+    }
+    QByteArray filePassword;
+    if (!passwordFile.isEmpty() &&
+        !PasswordSource::readFile(passwordFile, filePassword, &result.errorText))
+        return result;
+
+    QString promptError;
+    PackageTester tester([&](QByteArray &typed) {
+        if (!passwordFile.isEmpty()) {
+            typed = filePassword;
+            return true;
+        }
+        const QString prompt = QStringLiteral("Password for %1: ").arg(QFileInfo(path).fileName());
+        return PasswordSource::askTerminal(prompt, typed, &promptError);
+    });
+    const PackageTester::Result tested = tester.test(path);
+    result.isProtected = summaryIsEncrypted(path);
+    switch (tested.outcome) {
+    case PackageTester::Outcome::Package:
+        result.ok = true;
+        result.password = result.isProtected ? tested.password : QByteArray();
+        break;
+    case PackageTester::Outcome::NotAnArchive:
+        result.errorText = QStringLiteral("not a package: %1").arg(tested.errorText);
+        break;
+    case PackageTester::Outcome::NotAPackage:
+        result.errorText = QStringLiteral("not a package: the archive has no summary entry");
+        break;
+    case PackageTester::Outcome::WrongPassword:
+        result.errorText = promptError.isEmpty()
+                               ? tested.errorText
+                               : QStringLiteral("the package is password protected and %1; "
+                                                "give --password-file FILE")
+                                     .arg(promptError);
+        break;
+    case PackageTester::Outcome::Failed:
+        result.errorText = tested.errorText;
+        break;
+    }
+    return result;
+}
+
+} // namespace rowcrate

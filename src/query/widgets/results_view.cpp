@@ -1,12 +1,11 @@
 #include "query/widgets/results_view.h"
 
+#include "app/toggle_notes_focus_event.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
-#include "query/private_message.h"
 #include "query/row_identifier.h"
 #include "query/widgets/hint_mark_delegate.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -321,6 +320,7 @@ void ResultsView::sortByField(int field, bool ascending)
     m_sortAscending[static_cast<size_t>(field)] = ascending;
     showSortMark();
     rebuildRowIds();
+    Q_EMIT sorted();
 }
 
 void ResultsView::showSortMark()
@@ -481,10 +481,7 @@ bool ResultsView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_N && key->modifiers() == Qt::ControlModifier) {
-            if (m_notesTarget)
-                QCoreApplication::postEvent(
-                    m_notesTarget,
-                    new QEvent(privateMessageEventType(PrivateMessage::ToggleNotesFocus)));
+            ToggleNotesFocusEvent::post(m_notesTarget ? m_notesTarget.data() : window());
             return true;
         }
     }

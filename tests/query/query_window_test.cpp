@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -297,9 +298,11 @@ TEST_F(QueryWindowTest, ArrangesItsPanelsWithTheirNamesCaptionsAndDefaultSizes)
         const char *hint;
     } actions[] = {{"actPrintGrid", "Print results", "Print"},
                    {"actExport", "Export...", "Export"}};
+    auto *toolBar = child<QToolBar>(w, "tbResults");
     for (const auto &a : actions) {
         QAction *action = child<QAction>(w, a.name);
         EXPECT_EQ(action->text(), a.caption);
+        EXPECT_EQ(qobject_cast<QToolButton *>(toolBar->widgetForAction(action))->text(), a.caption);
         EXPECT_EQ(action->toolTip(), a.hint);
         EXPECT_FALSE(action->isEnabled()) << "no results view yet";
     }
@@ -372,6 +375,9 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_EQ(pages(w)->currentIndex(), 0);
     EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 3", "Data set 2 (package) | 2"}));
     EXPECT_EQ(w.dataSetRowCounts(), QList<qint64>({3, 2}));
+    const QTreeWidget *list = child<QTreeWidget>(w, "lvNavigator");
+    EXPECT_LE(list->header()->sectionViewportPosition(1) + 60, list->viewport()->width())
+        << "the row counts stay in view";
     EXPECT_TRUE(w.hasVisibleDataSet());
     EXPECT_EQ(progress.events, QStringList({"begin 2", "data set 0 ds1", "rows 3", "data set 1 ds2",
                                             "rows 2", "end"}));
@@ -422,10 +428,15 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_EQ(combo->toolTip(), combo->currentText());
     EXPECT_FALSE(child<QLabel>(w, "imgDB")->pixmap().isNull());
 
-    ASSERT_NE(w.tableStore(), nullptr);
-    EXPECT_TRUE(QFileInfo::exists(w.tableStore()->tablePath("ds2")));
     EXPECT_TRUE(child<QAction>(w, "actPrintGrid")->isEnabled());
     EXPECT_TRUE(child<QAction>(w, "actExport")->isEnabled());
+
+    // The extracted tables live as long as the window.
+    ASSERT_NE(w.tableStore(), nullptr);
+    const QString folder = w.tableStore()->tableFolder();
+    EXPECT_TRUE(QFileInfo::exists(w.tableStore()->tablePath("ds2")));
+    windows.clear();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(QueryWindowTest, SelectedCellsDriveTheNotesAndTheImageViewer)

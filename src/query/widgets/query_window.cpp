@@ -128,10 +128,14 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
     m_registry = new DataDisplayController(this);
     buildUi();
     m_registry->init(m_navigator, m_results);
+    // "Rows" keeps its width at the right edge; the captions take the rest, so the counts
+    // stay in view in a narrow panel.
     QHeaderView *header = m_navigator->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, kRowsColumnWidth);
+    m_navigator->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSQLEditorDefaults(m_sqlEditor, m_services.lexer);
     m_registry->hideMessagesTab();
     applyFontFix(this);
@@ -260,6 +264,8 @@ QWidget *QueryWindow::buildResultsPanel()
     m_exportAction = new QAction(tr("Export..."), this);
     m_exportAction->setObjectName(QStringLiteral("actExport"));
     m_exportAction->setToolTip(tr("Export"));
+    // Set explicitly, or tool buttons drop the "..." of the caption.
+    m_exportAction->setIconText(m_exportAction->text());
     auto *toolBar = new QToolBar(panel);
     toolBar->setObjectName(QStringLiteral("tbResults"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -513,7 +519,6 @@ void QueryWindow::reportLoadError(const QString &fileName, const QString &error)
 
 void QueryWindow::finishDataSets()
 {
-    m_navigator->resizeColumnToContents(0);
     m_registry->hideMessagesTab();
     if (m_results->count() >= 2)
         m_results->setCurrentIndex(0);
@@ -665,6 +670,7 @@ void QueryWindow::runLocalQuery()
     }
     attachResultsViewEvents();
     syncNoteCell();
+    showCurrentCellContent();
     updateResultsActions();
 }
 

@@ -205,10 +205,13 @@ void ResultsView::resetColumns()
     const QFontMetrics cells(m_grid->font());
     const QFontMetrics captions(header->font());
     const int extra = 2 * cellMargin() + 5;
+    // Digits are wider than the average letter in most faces, and dates and numbers are all
+    // digits: a date column sized by the average would cut its own text.
+    const int charWidth = std::max(cells.averageCharWidth(), cells.horizontalAdvance(u'0'));
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef &def = m_data.field(m_model->fieldAt(c));
         const int chars = std::clamp(def.effectiveDisplayWidth(), 1, kMaxDefaultChars);
-        const int width = std::max(chars * cells.averageCharWidth(),
+        const int width = std::max(chars * charWidth,
                                    captions.horizontalAdvance(def.label()));
         header->resizeSection(c, width + extra);
     }

@@ -12,9 +12,28 @@
 #include "dialogs/shell_helpers.h"
 #include "dialogs/system_desktop_shell.h"
 #include "dialogs/widgets/message_box.h"
+#include "dialogs/widgets/package_load_progress_dialog.h"
 #include "dialogs/widgets/password_dialog.h"
+#include "query/widgets/query_window.h"
+#include "sqleditor/widgets/sql_lexer.h"
 
 using namespace rowcrate;
+
+namespace
+{
+
+/// The image viewer's "Open" goes through the shell helpers, which report failures.
+class ShellLinkOpener : public BinaryViewer::LinkOpener
+{
+  public:
+    explicit ShellLinkOpener(ShellHelpers &shell) : m_shell(shell) {}
+    void openLink(const QString &target) override { m_shell.openLink(target); }
+
+  private:
+    ShellHelpers &m_shell;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,12 +63,28 @@ int main(int argc, char **argv)
         return passwordDialog.prompt(password);
     });
 
+    // Shared by every query window's SQL editor; outlives them all.
+    SqlLexer lexer;
+    ShellLinkOpener linkOpener(shell);
+    QueryWindow::Services queryServices;
+    queryServices.settings = &settings;
+    queryServices.messages = &messageBox;
+    queryServices.lexer = &lexer;
+    queryServices.registerTempFile = [&tempFiles](const QString &path) {
+        tempFiles.addTempFile(path);
+    };
+    queryServices.linkOpener = &linkOpener;
+    PackageLoadProgressDialog loadProgress;
+    queryServices.loadProgress = &loadProgress;
+    QueryWindow::Factory queryWindows(queryServices);
+
     MainWindowServices services;
     services.settings = &settings;
     services.messages = &messageBox;
     services.shell = &shell;
     services.files = &files;
     services.packageOpener = &packageOpener;
+    services.queryWindows = &queryWindows;
     services.options = &options;
     services.supportAddress = supportAddress;
     MainWindow mainWindow(services);

@@ -114,6 +114,8 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     if (!parsed.ok)
         return failure(parsed.error);
     const std::vector<SummaryRow> rows = summaryRows(summary);
+    if (callbacks.summaryRead)
+        callbacks.summaryRead(static_cast<int>(rows.size()));
 
     // First pass: every table file into the folder, under the name we computed.
     // With a dataSetFailed callback a failed extraction waits for the second
@@ -144,6 +146,8 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     // Second pass: each data set with its table, layout, SQL and notes.
     int position = 0;
     for (const SummaryRow &row : rows) {
+        if (callbacks.dataSetStarted)
+            callbacks.dataSetStarted(position, PackageTables::tableName(row.datasetId));
         PackageDataSet dataSet;
         dataSet.position = position;
         dataSet.datasetId = row.datasetId;

@@ -51,6 +51,10 @@ public:
     };
 
     struct Callbacks {
+        /// The summary was read: how many data sets follow.
+        std::function<void(int dataSetCount)> summaryRead;
+        /// Reading of a data set's table begins.
+        std::function<void(int position, const QString &tableName)> dataSetStarted;
         /// Each data set as soon as it is read; return false to stop reading.
         std::function<bool(PackageDataSet &dataSet)> dataSetRead;
         /// Rows of the current data set read so far; return false to stop.

@@ -7,6 +7,7 @@
 #include "packages/table_store.h"
 #include "packages/zip_archive_reader.h"
 #include "packages/zip_archive_writer.h"
+#include "support/package_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 using namespace rowcrate;
+using rowcrate::test::summaryWithIds;
+using rowcrate::test::writeRawPackage;
 
 namespace {
 
@@ -59,6 +62,7 @@ struct ReadBack {
     PackageReader::Result result;
     std::vector<PackageDataSet> dataSets;
     PackageReader::Extras extras;
+    QStringList events; ///< the summary and data-set callbacks, in order
 };
 
 ReadBack readPackage(const QString &path, const QByteArray &password = {})
@@ -66,42 +70,17 @@ ReadBack readPackage(const QString &path, const QByteArray &password = {})
     ReadBack back;
     auto store = TableStore::create();
     PackageReader::Callbacks callbacks;
+    callbacks.summaryRead = [&](int count) { back.events << QStringLiteral("summary %1").arg(count); };
+    callbacks.dataSetStarted = [&](int position, const QString &table) {
+        back.events << QStringLiteral("start %1 %2").arg(position).arg(table);
+    };
     callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        back.events << QStringLiteral("read %1").arg(ds.position);
         back.dataSets.push_back(std::move(ds));
         return true;
     };
     back.result = PackageReader().read(path, password, *store, callbacks, back.extras);
     return back;
-}
-
-/// A package written entry by entry, for layouts our writer never makes.
-void writeRawPackage(const QString &path, const MemoryTable &summary, const std::map<int, const MemoryTable *> &tables,
-                     const QByteArray &password = {})
-{
-    auto store = TableStore::create();
-    for (const auto &[datasetId, table] : tables)
-        ASSERT_TRUE(store->createTableFrom(PackageTables::tableName(datasetId), *table));
-    store->closeAll();
-    ZipArchiveWriter zip;
-    ASSERT_TRUE(zip.create(path, password, 2).ok());
-    for (const auto &[datasetId, table] : tables) {
-        const QString file = PackageTables::tableFileName(datasetId);
-        ASSERT_TRUE(zip.addFile(file, QDir(store->tableFolder()).filePath(file)).ok());
-    }
-    ASSERT_TRUE(zip.addData("summary", RecordStream::write(summary)).ok());
-    ASSERT_TRUE(zip.close().ok());
-}
-
-MemoryTable summaryWithIds(std::initializer_list<int> ids)
-{
-    MemoryTable s = PackageTables::makeSummaryTable();
-    for (int id : ids) {
-        const qsizetype r = s.appendRow();
-        s.setInt(r, 0, id);
-        s.setText(r, 1, QStringLiteral("notes %1").arg(id));
-        s.setText(r, 2, QStringLiteral("SELECT %1").arg(id));
-    }
-    return s;
 }
 
 } // namespace
@@ -207,6 +186,7 @@ TEST_F(PackageIo, SummaryIsSortedAndIdsNameTheTables)
     EXPECT_EQ(back.dataSets[0].tableName, "ds5");
     EXPECT_EQ(back.dataSets[1].tableName, "ds10");
     EXPECT_EQ(back.dataSets[1].position, 1);
+    EXPECT_EQ(back.events, QStringList({"summary 2", "start 0 ds5", "read 0", "start 1 ds10", "read 1"}));
     EXPECT_EQ(back.dataSets[1].table.rowCount(), 4);
 }
 

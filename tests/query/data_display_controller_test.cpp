@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -206,15 +205,12 @@ TEST(DataDisplayController, FailedLoadAddsNothingAndLayoutIsApplied)
     EXPECT_EQ(w.tabs(), QStringList({" Messages [hidden]"}));
     EXPECT_TRUE(w.entries().isEmpty());
 
-    QTemporaryDir dir;
     ColumnLayout layout;
     layout.columns.resize(7);
     layout.columns[Name].width = 123;
     layout.columns[Qty].visible = false;
-    ASSERT_TRUE(layout.writeFile(dir.filePath("ds1.ini"), nullptr));
-    ASSERT_TRUE(w.registry.addPackageDataSet(0, tableWithRows(2), {}, {}, dir.filePath("ds1.ini")));
-    ASSERT_TRUE(
-        w.registry.addPackageDataSet(1, tableWithRows(2), {}, {}, dir.filePath("none.ini")));
+    ASSERT_TRUE(w.registry.addPackageDataSet(0, tableWithRows(2), {}, {}, layout.toIni()));
+    ASSERT_TRUE(w.registry.addPackageDataSet(1, tableWithRows(2), {}, {}, {}));
     const auto applied = w.registry.dataSet(1)->view;
     const QHeaderView *h = applied->grid()->horizontalHeader();
     EXPECT_EQ(h->sectionSize(applied->model()->columnOfField(Name)), 123);

@@ -1,7 +1,7 @@
 #include "query/widgets/results_view.h"
 
 #include "query/data_set_table_model.h"
-#include "query/private_message.h"
+#include "app/toggle_notes_focus_event.h"
 #include "support/query_fixtures.h"
 
 #include <QCoreApplication>
@@ -288,9 +288,7 @@ TEST(ResultsView, CtrlNPostsTheToggleMessage)
     QCoreApplication::sendEvent(v.grid(), &ctrlN);
     EXPECT_TRUE(target.types.isEmpty()) << "posted, not sent";
     QCoreApplication::sendPostedEvents(&target);
-    const int toggle = privateMessageEventType(PrivateMessage::ToggleNotesFocus);
-    EXPECT_EQ(target.types, QList<int>({toggle}));
-    EXPECT_EQ(privateMessageEventType(PrivateMessage::ToggleNotesFocus), QEvent::User + 2996);
+    EXPECT_EQ(target.types, QList<int>({2996}));
 }
 
 TEST(ResultsView, SizesColumnsToTheirWidestText)

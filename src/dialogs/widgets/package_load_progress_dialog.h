@@ -1,5 +1,7 @@
 #pragma once
 
+#include "query/load_progress.h"
+
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
@@ -16,7 +18,7 @@ namespace rowcrate
  * While it is visible, pending events other than user input (repaints) run at most every
  * kRepaintIntervalMs.
  */
-class PackageLoadProgressDialog : public QProgressDialog
+class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
 {
     Q_OBJECT
 
@@ -27,13 +29,13 @@ class PackageLoadProgressDialog : public QProgressDialog
     explicit PackageLoadProgressDialog(QWidget *parent = nullptr);
 
     /// A load of `dataSetCount` data sets starts.
-    void begin(int dataSetCount);
+    void begin(int dataSetCount) override;
     /// Reading the data set at 0-based `index`, from the table `tableName`, starts.
-    void dataSet(int index, const QString &tableName);
+    void dataSet(int index, const QString &tableName) override;
     /// `count` rows of the current data set have been read.
-    void rows(qint64 count);
+    void rows(qint64 count) override;
     /// The load is over; hides the dialog.
-    void end();
+    void end() override;
 
   private:
     void updateText();

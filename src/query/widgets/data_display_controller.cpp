@@ -3,7 +3,6 @@
 #include "query/query_error_text.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -73,7 +72,7 @@ ResultsView *DataDisplayController::addDataSetTab(int position)
 
 bool DataDisplayController::addPackageDataSet(int position, MemoryTable table,
                                               const QString &sql, const QString &notes,
-                                              const QString &layoutPath, QString *error)
+                                              const QByteArray &layoutIni, QString *error)
 {
     ResultsView *view = addDataSetTab(position);
     const int tab = m_pages->indexOf(view);
@@ -83,9 +82,8 @@ bool DataDisplayController::addPackageDataSet(int position, MemoryTable table,
         delete view;
         return false;
     }
-    // An unreadable layout leaves the default columns, like a missing one.
-    if (!layoutPath.isEmpty() && QFileInfo(layoutPath).isFile())
-        view->applyLayoutFile(layoutPath);
+    if (!layoutIni.isEmpty())
+        view->applyColumnLayout(ColumnLayout::parse(layoutIni, view->memData().fieldCount()));
     addNavigatorEntry(m_pages->tabText(tab).trimmed(), view->rowCount());
     return true;
 }

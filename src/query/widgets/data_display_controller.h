@@ -52,11 +52,11 @@ public:
     /// A new tab " Data set <position + 1>" at the end, holding a new results view.
     ResultsView *addDataSetTab(int position);
     /// Adds a package data set (tab caption + " (package)"), fills it from the
-    /// opened table, applies the layout file when the path names an existing
-    /// file, and adds its navigator entry with the row count. On failure the
+    /// opened table, applies the grid layout (the dsN.ini text; empty for
+    /// none) and adds its navigator entry with the row count. On failure the
     /// new tab is removed again, so tabs and entries stay in step.
     bool addPackageDataSet(int position, MemoryTable table, const QString &sql,
-                           const QString &notes, const QString &layoutPath,
+                           const QString &notes, const QByteArray &layoutIni,
                            QString *error = nullptr);
 
     /// Hides the Messages tab and moves it behind every other tab.

@@ -1,12 +1,11 @@
 #include "query/widgets/results_view.h"
 
+#include "app/toggle_notes_focus_event.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
-#include "query/private_message.h"
 #include "core/row_identifier.h"
 #include "query/widgets/hint_mark_delegate.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -206,10 +205,13 @@ void ResultsView::resetColumns()
     const QFontMetrics cells(m_grid->font());
     const QFontMetrics captions(header->font());
     const int extra = 2 * cellMargin() + 5;
+    // Digits are wider than the average letter in most faces, and dates and numbers are all
+    // digits: a date column sized by the average would cut its own text.
+    const int charWidth = std::max(cells.averageCharWidth(), cells.horizontalAdvance(u'0'));
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef &def = m_data.field(m_model->fieldAt(c));
         const int chars = std::clamp(def.effectiveDisplayWidth(), 1, kMaxDefaultChars);
-        const int width = std::max(chars * cells.averageCharWidth(),
+        const int width = std::max(chars * charWidth,
                                    captions.horizontalAdvance(def.label()));
         header->resizeSection(c, width + extra);
     }
@@ -321,6 +323,7 @@ void ResultsView::sortByField(int field, bool ascending)
     m_sortAscending[static_cast<size_t>(field)] = ascending;
     showSortMark();
     rebuildRowIds();
+    Q_EMIT sorted();
 }
 
 void ResultsView::showSortMark()
@@ -481,10 +484,7 @@ bool ResultsView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_N && key->modifiers() == Qt::ControlModifier) {
-            if (m_notesTarget)
-                QCoreApplication::postEvent(
-                    m_notesTarget,
-                    new QEvent(privateMessageEventType(PrivateMessage::ToggleNotesFocus)));
+            ToggleNotesFocusEvent::post(m_notesTarget ? m_notesTarget.data() : window());
             return true;
         }
     }

@@ -46,8 +46,8 @@ struct ResultsViewHooks {
 /// scrolls through millions of rows without per-row work.
 ///
 /// Loads report failure by returning false with an error text and leave the
-/// view as it was. Ctrl+N in the grid posts the ToggleNotesFocus private
-/// message (see private_message.h) to the target set with setNotesToggleTarget().
+/// view as it was. Ctrl+N in the grid posts a ToggleNotesFocusEvent to the
+/// target set with setNotesToggleTarget(), by default to its top-level window.
 class ResultsView : public QWidget
 {
     Q_OBJECT
@@ -117,6 +117,11 @@ public:
 
     void setHooks(ResultsViewHooks hooks);
     void setNotesToggleTarget(QObject *target) { m_notesTarget = target; }
+
+Q_SIGNALS:
+    /// The rows were sorted: the selected cell stays where it is on screen and may now
+    /// show another row. The row identifiers are already rebuilt.
+    void sorted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,8 +1,8 @@
 #include "app/widgets/package_open_controller.h"
 
 #include "app/widgets/package_host.h"
-#include "app/widgets/scoped_busy_cursor.h"
-#include "app/widgets/scoped_updates_suspended.h"
+#include "core/widgets/scoped_busy_cursor.h"
+#include "core/widgets/scoped_updates_suspended.h"
 #include "dialogs/message_service.h"
 
 #include <QFileInfo>

@@ -1,5 +1,8 @@
 #include "query/widgets/data_display_controller.h"
 
+#include "core/widgets/scoped_busy_cursor.h"
+#include "core/widgets/scoped_updates_suspended.h"
+
 #include "query/query_error_text.h"
 
 #include <QAction>
@@ -14,26 +17,6 @@ namespace rowcrate {
 namespace {
 
 const QString kMessagesTabName = QStringLiteral("tabMessages");
-
-/// Suspends repainting of a widget for a scope, whatever way it is left.
-class UpdatesSuspended
-{
-public:
-    explicit UpdatesSuspended(QWidget *widget) : m_widget(widget)
-    {
-        m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdatesSuspended()
-    {
-        m_widget->setUpdatesEnabled(true);
-        m_widget->update();
-    }
-    UpdatesSuspended(const UpdatesSuspended &) = delete;
-    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
-
-private:
-    QWidget *m_widget;
-};
 
 } // namespace
 
@@ -125,7 +108,7 @@ ResultsView *DataDisplayController::findLocalSqlView() const
 
 bool DataDisplayController::showLocalSqlResult(const MemoryTable &result, QString *error)
 {
-    const UpdatesSuspended suspended(m_pages);
+    const ScopedUpdatesSuspended suspended(m_pages);
     ResultsView *view = findLocalSqlView();
     if (!view) {
         view = addDataSetTab(0);

@@ -1,5 +1,7 @@
 #include "query/widgets/query_window.h"
 
+#include "core/widgets/scoped_busy_cursor.h"
+#include "core/widgets/scoped_updates_suspended.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/page_control.h"
@@ -40,35 +42,6 @@ namespace rowcrate
 
 namespace
 {
-
-class WaitCursor
-{
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-/// Suspends repainting of a widget for a scope, whatever way it is left.
-class UpdatesSuspended
-{
-  public:
-    explicit UpdatesSuspended(QWidget *widget) : m_widget(widget)
-    {
-        m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdatesSuspended()
-    {
-        m_widget->setUpdatesEnabled(true);
-        m_widget->update();
-    }
-    UpdatesSuspended(const UpdatesSuspended &) = delete;
-    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
-
-  private:
-    QWidget *m_widget;
-};
 
 /// What a data set without a table shows: no columns, no rows, but the identifier a results
 /// view needs.
@@ -599,7 +572,7 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
 
     PackageReader::Result result;
     {
-        const UpdatesSuspended suspended(m_results);
+        const ScopedUpdatesSuspended suspended(m_results);
         const auto ended = qScopeGuard([progress, &begun] {
             if (progress && begun)
                 progress->end();
@@ -640,7 +613,7 @@ QString QueryWindow::currentStatement() const
 
 void QueryWindow::runQuery()
 {
-    const WaitCursor busy;
+    const ScopedBusyCursor busy;
     if (m_packageLoaded)
         runLocalQuery();
 }

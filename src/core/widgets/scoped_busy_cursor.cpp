@@ -1,4 +1,4 @@
-#include "app/widgets/scoped_busy_cursor.h"
+#include "core/widgets/scoped_busy_cursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

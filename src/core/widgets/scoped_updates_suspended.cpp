@@ -1,4 +1,4 @@
-#include "app/widgets/scoped_updates_suspended.h"
+#include "core/widgets/scoped_updates_suspended.h"
 
 namespace rowcrate
 {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <QFile>
+
 using namespace rowcrate;
 
 namespace {
@@ -63,6 +65,19 @@ MemoryTable makeWide(qsizetype rows, size_t *textBytes)
     return t;
 }
 
+/// Peak resident memory of this process so far, in bytes (0 when unknown).
+double peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
 void BM_WriteNotesStream(benchmark::State &state)
 {
     const MemoryTable t = makeNotes(kRows);
@@ -92,6 +107,9 @@ void BM_BuildWideTable(benchmark::State &state)
         const double cells = double(kRows) * 8;
         state.counters["bytes_per_cell_beyond_text"] = (double(t.memoryUsage()) - double(textBytes)) / cells;
         state.counters["bytes_per_cell_total"] = double(t.memoryUsage()) / cells;
+        // Meaningful when this benchmark runs alone: --benchmark_filter=BuildWide
+        state.counters["process_peak_MB"] = peakResidentBytes() / 1e6;
+        state.counters["text_MB"] = double(textBytes) / 1e6;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -182,6 +183,7 @@ void BM_OpenPackageToFirstPaint(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(kRows);
+    state.counters["package_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
 }
 BENCHMARK(BM_OpenPackageToFirstPaint)
     ->Unit(benchmark::kMillisecond)
@@ -271,6 +273,7 @@ void BM_Sqlite3ShellGroupBy(benchmark::State &state)
         statementCpu += m.captured(2).toDouble() + m.captured(3).toDouble();
     }
     using benchmark::Counter;
+    state.counters["table_MB"] = static_cast<double>(QFileInfo(table).size()) / 1e6;
     state.counters["child_cpu_ms"] = Counter(cpu * 1000, Counter::kAvgIterations);
     state.counters["stmt_real_ms"] = Counter(statementReal * 1000, Counter::kAvgIterations);
     state.counters["stmt_cpu_ms"] = Counter(statementCpu * 1000, Counter::kAvgIterations);

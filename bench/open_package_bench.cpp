@@ -66,12 +66,12 @@ class NoFiles : public FilePrompter
 MemoryTable makeTable(qsizetype rows)
 {
     MemoryTable t;
-    t.setFields({FieldDef::of("id", FieldType::Integer), FieldDef::of("name", FieldType::String, 40),
-                 FieldDef::of("city", FieldType::String, 20),
-                 FieldDef::of("amount", FieldType::Float), FieldDef::of("qty", FieldType::Integer),
-                 FieldDef::of("created", FieldType::DateTime),
-                 FieldDef::of("vip", FieldType::Boolean), FieldDef::of("remark", FieldType::Memo),
-                 FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    t.setFields(
+        {FieldDef::of("id", FieldType::Integer), FieldDef::of("name", FieldType::String, 40),
+         FieldDef::of("city", FieldType::String, 20), FieldDef::of("amount", FieldType::Float),
+         FieldDef::of("qty", FieldType::Integer), FieldDef::of("created", FieldType::DateTime),
+         FieldDef::of("vip", FieldType::Boolean), FieldDef::of("remark", FieldType::Memo),
+         FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
     t.reserveRows(static_cast<size_t>(rows));
     QString text;
     for (qsizetype r = 0; r < rows; ++r) {
@@ -264,7 +264,8 @@ void BM_Sqlite3ShellGroupBy(benchmark::State &state)
         }
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         cpu += childCpuSeconds() - before;
-        const QRegularExpressionMatch m = timer.match(QString::fromUtf8(shell.readAllStandardOutput()));
+        const QRegularExpressionMatch m =
+            timer.match(QString::fromUtf8(shell.readAllStandardOutput()));
         if (!m.hasMatch()) {
             state.SkipWithError("no timer line from sqlite3");
             break;

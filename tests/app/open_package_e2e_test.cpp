@@ -256,8 +256,8 @@ TEST_F(OpenPackageE2eTest, StartupPromptOpensAPackageWithEveryPartAndRunsLocalSq
     window.findChild<QAction *>(QStringLiteral("actRunQuery"))->trigger();
     EXPECT_EQ(navigatorOf(*w).count(), 3);
     EXPECT_EQ(navigatorOf(*w).last(), "Data set (local SQL) | 1");
-    EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("actCreateResultsSetPackage"))
-                    ->isEnabled());
+    EXPECT_TRUE(
+        window.findChild<QAction *>(QStringLiteral("actCreateResultsSetPackage"))->isEnabled());
 }
 
 TEST_F(OpenPackageE2eTest, ANoteTypedOnACellStaysWithItAndAppearsInTheOutline)

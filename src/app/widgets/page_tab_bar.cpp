@@ -49,9 +49,10 @@ QSize PageTabBar::minimumTabSizeHint(int index) const
 void PageTabBar::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
-    // The active tab is drawn last, over the edges of its neighbours.
+    // The active tab is drawn last, over the edges of its neighbours. A hidden tab has an
+    // empty rectangle, but its icon would still be drawn at the bar's corner.
     for (int i = 0; i < count(); ++i) {
-        if (i != currentIndex())
+        if (i != currentIndex() && isTabVisible(i))
             paintTab(painter, i);
     }
     if (currentIndex() >= 0)

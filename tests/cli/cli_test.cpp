@@ -1,5 +1,6 @@
 #include "packages/package_reader.h"
 #include "packages/table_store.h"
+#include "support/cli_harness.h"
 #include "support/zip_layout.h"
 
 #include <gtest/gtest.h>
@@ -11,60 +12,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace rowcrate;
+using test::CliRun;
+using test::makeDatabase;
+using test::writeFile;
 
 namespace
 {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QByteArray outBytes;
-};
-
-/// Runs the CLI in a session of its own: without a controlling terminal a
-/// password prompt fails instead of waiting.
-CliRun runCli(const QStringList &arguments, const QString &workingDirectory)
-{
-    QProcess process;
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(ROWCRATE_CLI_PATH), arguments);
-    CliRun run;
-    if (!process.waitForStarted())
-        return run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.outBytes = process.readAllStandardOutput();
-    run.out = QString::fromUtf8(run.outBytes);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-void makeDatabase(const QString &path, const char *script)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, script, nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 /// The "Columns:" line of field 1 of every data set, as "name  Type".
 QStringList firstColumnTypes(const QString &info)
@@ -91,7 +47,10 @@ class Cli : public ::testing::Test
   protected:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
-    CliRun runCli(const QStringList &arguments) const { return ::runCli(arguments, dir.path()); }
+    CliRun runCli(const QStringList &arguments) const
+    {
+        return test::runCli(arguments, dir.path());
+    }
 
     void SetUp() override
     {
@@ -286,7 +245,7 @@ TEST_F(Cli, EveryCommandHasHelp)
     QStringList commands;
     for (const QString &line : commandList.split('\n', Qt::SkipEmptyParts))
         commands.push_back(line.simplified().section(' ', 0, 0));
-    EXPECT_EQ(commands, QStringList({"create", "info", "query"}));
+    EXPECT_EQ(commands, QStringList({"create", "export", "info", "query", "sqlite"}));
 
     for (const QString &command : commands) {
         const CliRun help = runCli({command, "--help"});

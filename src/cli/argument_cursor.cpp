@@ -72,4 +72,27 @@ bool ArgumentCursor::noValue()
     return false;
 }
 
+QString ArgumentCursor::walk(QStringList &positional, bool &help, const OptionHandler &handle)
+{
+    while (!atEnd()) {
+        if (!nextIsOption()) {
+            positional.push_back(takePositional());
+            continue;
+        }
+        const QString option = takeOption();
+        if (option == QLatin1String("--"))
+            continue;
+        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            help = true;
+            return {};
+        }
+        const std::optional<QString> taken = handle(option);
+        if (!taken)
+            return QStringLiteral("unknown option %1").arg(option);
+        if (!taken->isEmpty())
+            return *taken;
+    }
+    return {};
+}
+
 } // namespace rowcrate

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace rowcrate
 {
 
@@ -33,6 +36,14 @@ class ArgumentCursor
     bool noValue();
 
     QString errorText() const { return m_error; }
+
+    /// What a command makes of one option: nullopt when it does not know it,
+    /// an empty text when it took it, else the usage error.
+    using OptionHandler = std::function<std::optional<QString>(const QString &option)>;
+    /// Walks every argument: positional ones are collected, "--" ends the
+    /// options, "-h"/"--help" sets help and stops, every other option goes to
+    /// handle. Returns the first usage error, empty when there was none.
+    QString walk(QStringList &positional, bool &help, const OptionHandler &handle);
 
   private:
     QStringList m_arguments;

@@ -54,80 +54,75 @@ QString parse(const QStringList &arguments, CreateOptions &o)
 {
     ArgumentCursor args(arguments);
     QStringList positional;
-    while (!args.atEnd()) {
-        if (!args.nextIsOption()) {
-            positional.push_back(args.takePositional());
-            continue;
-        }
-        const QString option = args.takeOption();
-        QString value;
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-            o.help = true;
-            return {};
-        } else if (option == QLatin1String("--")) {
-            continue;
-        } else if (option == QLatin1String("--sqlite")) {
-            if (!args.value(o.database))
-                return args.errorText();
-        } else if (option == QLatin1String("--query")) {
-            if (!args.value(value))
-                return args.errorText();
-            o.queries.push_back({value, std::nullopt, {}});
-        } else if (option == QLatin1String("--notes")) {
-            if (!args.value(value))
-                return args.errorText();
-            if (o.queries.empty())
-                return QStringLiteral("--notes must follow the --query it belongs to");
-            if (o.queries.back().notes)
-                return QStringLiteral("--notes given twice for query %1").arg(o.queries.size());
-            o.queries.back().notes = value;
-        } else if (option == QLatin1String("--cell-note")) {
-            QStringList v;
-            if (!args.values(3, v))
-                return args.errorText();
-            if (o.queries.empty())
-                return QStringLiteral("--cell-note must follow the --query it belongs to");
-            bool rowOk = false;
-            bool colOk = false;
-            const qint64 row = v[0].toLongLong(&rowOk);
-            const int col = v[1].toInt(&colOk);
-            if (!rowOk || row < 1)
-                return QStringLiteral("--cell-note: the row identifier must be 1 or more, not '%1'")
-                    .arg(v[0]);
-            if (!colOk || col < 1)
-                return QStringLiteral("--cell-note: the column must be 1 or more, not '%1'")
-                    .arg(v[1]);
-            if (v[2].trimmed().isEmpty())
-                return QStringLiteral("--cell-note: the note text is blank");
-            o.queries.back().cellNotes.push_back({row, col, v[2]});
-        } else if (option == QLatin1String("--comments")) {
-            if (!args.value(value))
-                return args.errorText();
-            if (o.comments)
-                return QStringLiteral("--comments given twice");
-            o.comments = value;
-        } else if (option == QLatin1String("--password-file")) {
-            if (!args.value(o.passwordFile))
-                return args.errorText();
-        } else if (option == QLatin1String("--encrypt")) {
-            if (!args.noValue())
-                return args.errorText();
-            o.askPassword = true;
-        } else if (option == QLatin1String("--level")) {
-            if (!args.value(value))
-                return args.errorText();
-            if (value != QLatin1String("1") && value != QLatin1String("2") &&
-                value != QLatin1String("3"))
-                return QStringLiteral("--level must be 1, 2 or 3, not '%1'").arg(value);
-            o.level = value.toInt();
-        } else if (option == QLatin1String("--verbose") || option == QLatin1String("-v")) {
-            if (!args.noValue())
-                return args.errorText();
-            o.verbose = true;
-        } else {
-            return QStringLiteral("unknown option %1").arg(option);
-        }
-    }
+    const QString error =
+        args.walk(positional, o.help, [&](const QString &option) -> std::optional<QString> {
+            QString value;
+            if (option == QLatin1String("--sqlite")) {
+                if (!args.value(o.database))
+                    return args.errorText();
+            } else if (option == QLatin1String("--query")) {
+                if (!args.value(value))
+                    return args.errorText();
+                o.queries.push_back({value, std::nullopt, {}});
+            } else if (option == QLatin1String("--notes")) {
+                if (!args.value(value))
+                    return args.errorText();
+                if (o.queries.empty())
+                    return QStringLiteral("--notes must follow the --query it belongs to");
+                if (o.queries.back().notes)
+                    return QStringLiteral("--notes given twice for query %1").arg(o.queries.size());
+                o.queries.back().notes = value;
+            } else if (option == QLatin1String("--cell-note")) {
+                QStringList v;
+                if (!args.values(3, v))
+                    return args.errorText();
+                if (o.queries.empty())
+                    return QStringLiteral("--cell-note must follow the --query it belongs to");
+                bool rowOk = false;
+                bool colOk = false;
+                const qint64 row = v[0].toLongLong(&rowOk);
+                const int col = v[1].toInt(&colOk);
+                if (!rowOk || row < 1)
+                    return QStringLiteral(
+                               "--cell-note: the row identifier must be 1 or more, not '%1'")
+                        .arg(v[0]);
+                if (!colOk || col < 1)
+                    return QStringLiteral("--cell-note: the column must be 1 or more, not '%1'")
+                        .arg(v[1]);
+                if (v[2].trimmed().isEmpty())
+                    return QStringLiteral("--cell-note: the note text is blank");
+                o.queries.back().cellNotes.push_back({row, col, v[2]});
+            } else if (option == QLatin1String("--comments")) {
+                if (!args.value(value))
+                    return args.errorText();
+                if (o.comments)
+                    return QStringLiteral("--comments given twice");
+                o.comments = value;
+            } else if (option == QLatin1String("--password-file")) {
+                if (!args.value(o.passwordFile))
+                    return args.errorText();
+            } else if (option == QLatin1String("--encrypt")) {
+                if (!args.noValue())
+                    return args.errorText();
+                o.askPassword = true;
+            } else if (option == QLatin1String("--level")) {
+                if (!args.value(value))
+                    return args.errorText();
+                if (value != QLatin1String("1") && value != QLatin1String("2") &&
+                    value != QLatin1String("3"))
+                    return QStringLiteral("--level must be 1, 2 or 3, not '%1'").arg(value);
+                o.level = value.toInt();
+            } else if (option == QLatin1String("--verbose") || option == QLatin1String("-v")) {
+                if (!args.noValue())
+                    return args.errorText();
+                o.verbose = true;
+            } else {
+                return std::nullopt;
+            }
+            return QString();
+        });
+    if (!error.isEmpty() || o.help)
+        return error;
     if (positional.size() != 1)
         return positional.isEmpty() ? QStringLiteral("the output file is missing")
                                     : QStringLiteral("one output file only, not '%1'")

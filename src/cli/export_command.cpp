@@ -48,59 +48,54 @@ QString parse(const QStringList &arguments, ExportOptions &o)
 {
     ArgumentCursor args(arguments);
     QStringList positional;
-    while (!args.atEnd()) {
-        if (!args.nextIsOption()) {
-            positional.push_back(args.takePositional());
-            continue;
-        }
-        const QString option = args.takeOption();
-        QString value;
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-            o.help = true;
-            return {};
-        } else if (option == QLatin1String("--")) {
-            continue;
-        } else if (option == QLatin1String("--dataset")) {
-            if (!args.value(value))
-                return args.errorText();
-            bool ok = false;
-            o.dataSet = value.toInt(&ok);
-            if (!ok || o.dataSet < 1)
-                return QStringLiteral("--dataset must be a data set number, 1 or more, not '%1'")
-                    .arg(value);
-        } else if (option == QLatin1String("--format")) {
-            if (!args.value(value))
-                return args.errorText();
-            o.format = formatNamed(value);
-            if (!o.format)
-                return QStringLiteral("unknown format '%1'; use xls, xlsx, html, txt or xml")
-                    .arg(value);
-        } else if (option == QLatin1String("--out")) {
-            if (!args.value(o.settings.fileName))
-                return args.errorText();
-        } else if (option == QLatin1String("--template")) {
-            if (!args.value(o.settings.templateFileName))
-                return args.errorText();
-            o.hasTemplate = true;
-        } else if (option == QLatin1String("--delimiter")) {
-            if (!args.value(o.settings.delimiter))
-                return args.errorText();
-            o.hasDelimiter = true;
-        } else if (option == QLatin1String("--fixed-width")) {
-            if (!args.noValue())
-                return args.errorText();
-            o.settings.fixedWidth = true;
-        } else if (option == QLatin1String("--password-file")) {
-            if (!args.value(o.passwordFile))
-                return args.errorText();
-        } else if (option == QLatin1String("--verbose") || option == QLatin1String("-v")) {
-            if (!args.noValue())
-                return args.errorText();
-            o.verbose = true;
-        } else {
-            return QStringLiteral("unknown option %1").arg(option);
-        }
-    }
+    const QString error =
+        args.walk(positional, o.help, [&](const QString &option) -> std::optional<QString> {
+            QString value;
+            if (option == QLatin1String("--dataset")) {
+                if (!args.value(value))
+                    return args.errorText();
+                bool ok = false;
+                o.dataSet = value.toInt(&ok);
+                if (!ok || o.dataSet < 1)
+                    return QStringLiteral(
+                               "--dataset must be a data set number, 1 or more, not '%1'")
+                        .arg(value);
+            } else if (option == QLatin1String("--format")) {
+                if (!args.value(value))
+                    return args.errorText();
+                o.format = formatNamed(value);
+                if (!o.format)
+                    return QStringLiteral("unknown format '%1'; use xls, xlsx, html, txt or xml")
+                        .arg(value);
+            } else if (option == QLatin1String("--out")) {
+                if (!args.value(o.settings.fileName))
+                    return args.errorText();
+            } else if (option == QLatin1String("--template")) {
+                if (!args.value(o.settings.templateFileName))
+                    return args.errorText();
+                o.hasTemplate = true;
+            } else if (option == QLatin1String("--delimiter")) {
+                if (!args.value(o.settings.delimiter))
+                    return args.errorText();
+                o.hasDelimiter = true;
+            } else if (option == QLatin1String("--fixed-width")) {
+                if (!args.noValue())
+                    return args.errorText();
+                o.settings.fixedWidth = true;
+            } else if (option == QLatin1String("--password-file")) {
+                if (!args.value(o.passwordFile))
+                    return args.errorText();
+            } else if (option == QLatin1String("--verbose") || option == QLatin1String("-v")) {
+                if (!args.noValue())
+                    return args.errorText();
+                o.verbose = true;
+            } else {
+                return std::nullopt;
+            }
+            return QString();
+        });
+    if (!error.isEmpty() || o.help)
+        return error;
     if (positional.isEmpty())
         return QStringLiteral("the package file is missing");
     if (positional.size() > 1)

@@ -42,22 +42,18 @@ int QueryCommand::run(const QStringList &arguments)
     ArgumentCursor args(arguments);
     QStringList positional;
     QString passwordFile;
-    while (!args.atEnd()) {
-        if (!args.nextIsOption()) {
-            positional.push_back(args.takePositional());
-            continue;
-        }
-        const QString option = args.takeOption();
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-            Console::print(help());
-            return Console::Success;
-        }
-        if (option == QLatin1String("--password-file")) {
-            if (!args.value(passwordFile))
-                return Console::usageError(kCommand, args.errorText());
-        } else if (option != QLatin1String("--")) {
-            return Console::usageError(kCommand, QStringLiteral("unknown option %1").arg(option));
-        }
+    bool wantsHelp = false;
+    const QString error =
+        args.walk(positional, wantsHelp, [&](const QString &option) -> std::optional<QString> {
+            if (option != QLatin1String("--password-file"))
+                return std::nullopt;
+            return args.value(passwordFile) ? QString() : args.errorText();
+        });
+    if (!error.isEmpty())
+        return Console::usageError(kCommand, error);
+    if (wantsHelp) {
+        Console::print(help());
+        return Console::Success;
     }
     if (positional.size() != 2)
         return Console::usageError(kCommand,

@@ -36,62 +36,57 @@ QString parse(const QStringList &arguments, SqliteOptions &o)
 {
     ArgumentCursor args(arguments);
     QStringList positional;
-    while (!args.atEnd()) {
-        if (!args.nextIsOption()) {
-            positional.push_back(args.takePositional());
-            continue;
-        }
-        const QString option = args.takeOption();
-        QString value;
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-            o.help = true;
-            return {};
-        } else if (option == QLatin1String("--")) {
-            continue;
-        } else if (option == QLatin1String("--out")) {
-            if (!args.value(o.run.fileName))
-                return args.errorText();
-        } else if (option == QLatin1String("--dataset")) {
-            if (!args.value(value))
-                return args.errorText();
-            bool ok = false;
-            const int number = value.toInt(&ok);
-            if (!ok || number < 1)
-                return QStringLiteral("--dataset must be a data set number, 1 or more, not '%1'")
-                    .arg(value);
-            o.targets.push_back({number, std::nullopt});
-        } else if (option == QLatin1String("--table")) {
-            if (!args.value(value))
-                return args.errorText();
-            if (o.targets.empty())
-                return QStringLiteral("--table must follow the --dataset it belongs to");
-            if (o.targets.back().tableName)
-                return QStringLiteral("--table given twice for --dataset %1")
-                    .arg(o.targets.back().dataSet);
-            if (value.trimmed().isEmpty())
-                return QStringLiteral("--table: the table name is blank");
-            o.targets.back().tableName = value;
-        } else if (option == QLatin1String("--overwrite") ||
-                   option == QLatin1String("--no-exclusive") ||
-                   option == QLatin1String("--synchronous-on") ||
-                   option == QLatin1String("--keep-tables")) {
-            if (!args.noValue())
-                return args.errorText();
-            if (option == QLatin1String("--overwrite"))
-                o.run.overwrite = true;
-            else if (option == QLatin1String("--no-exclusive"))
-                o.run.exclusive = false;
-            else if (option == QLatin1String("--synchronous-on"))
-                o.run.synchronousOff = false;
-            else
-                o.run.dropTables = false;
-        } else if (option == QLatin1String("--password-file")) {
-            if (!args.value(o.passwordFile))
-                return args.errorText();
-        } else {
-            return QStringLiteral("unknown option %1").arg(option);
-        }
-    }
+    const QString error =
+        args.walk(positional, o.help, [&](const QString &option) -> std::optional<QString> {
+            QString value;
+            if (option == QLatin1String("--out")) {
+                if (!args.value(o.run.fileName))
+                    return args.errorText();
+            } else if (option == QLatin1String("--dataset")) {
+                if (!args.value(value))
+                    return args.errorText();
+                bool ok = false;
+                const int number = value.toInt(&ok);
+                if (!ok || number < 1)
+                    return QStringLiteral(
+                               "--dataset must be a data set number, 1 or more, not '%1'")
+                        .arg(value);
+                o.targets.push_back({number, std::nullopt});
+            } else if (option == QLatin1String("--table")) {
+                if (!args.value(value))
+                    return args.errorText();
+                if (o.targets.empty())
+                    return QStringLiteral("--table must follow the --dataset it belongs to");
+                if (o.targets.back().tableName)
+                    return QStringLiteral("--table given twice for --dataset %1")
+                        .arg(o.targets.back().dataSet);
+                if (value.trimmed().isEmpty())
+                    return QStringLiteral("--table: the table name is blank");
+                o.targets.back().tableName = value;
+            } else if (option == QLatin1String("--overwrite") ||
+                       option == QLatin1String("--no-exclusive") ||
+                       option == QLatin1String("--synchronous-on") ||
+                       option == QLatin1String("--keep-tables")) {
+                if (!args.noValue())
+                    return args.errorText();
+                if (option == QLatin1String("--overwrite"))
+                    o.run.overwrite = true;
+                else if (option == QLatin1String("--no-exclusive"))
+                    o.run.exclusive = false;
+                else if (option == QLatin1String("--synchronous-on"))
+                    o.run.synchronousOff = false;
+                else
+                    o.run.dropTables = false;
+            } else if (option == QLatin1String("--password-file")) {
+                if (!args.value(o.passwordFile))
+                    return args.errorText();
+            } else {
+                return std::nullopt;
+            }
+            return QString();
+        });
+    if (!error.isEmpty() || o.help)
+        return error;
     if (positional.isEmpty())
         return QStringLiteral("the package file is missing");
     if (positional.size() > 1)

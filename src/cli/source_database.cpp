@@ -108,21 +108,6 @@ struct StagedColumn {
     }
 };
 
-QString uniqueName(const QString &name, const std::vector<FieldDef> &fields)
-{
-    auto taken = [&](const QString &candidate) {
-        for (const FieldDef &f : fields) {
-            if (f.name.compare(candidate, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
-    QString candidate = name;
-    for (int n = 1; taken(candidate); ++n)
-        candidate = name + QLatin1Char('_') + QString::number(n);
-    return candidate;
-}
-
 /// Copies a staged column into column col of the table, converting values
 /// the chosen type stores differently.
 void fillColumn(MemoryTable &table, int col, const StagedColumn &c)
@@ -257,7 +242,7 @@ bool SourceDatabase::runQuery(const QString &sql, MemoryTable &table, QString *e
         if (c.values.anyText && (c.values.anyInt || c.values.anyReal))
             c.values.maxTextLength = std::max(c.values.maxTextLength, c.longestNumberText());
         FieldDef f = SourceColumnTyper::decide(c.name, c.declaredType, c.values);
-        f.name = uniqueName(f.name, fields);
+        f.name = uniqueFieldName(f.name, fields);
         fields.push_back(std::move(f));
     }
     table.setFields(std::move(fields));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace rowcrate {
 
 /// One column definition of a memory table: everything a record stream
@@ -41,5 +43,21 @@ struct FieldDef {
 
     bool operator==(const FieldDef &other) const = default;
 };
+
+/// name, or name_1, name_2 ... : the first that no field of fields has (ignoring case).
+inline QString uniqueFieldName(const QString &name, const std::vector<FieldDef> &fields)
+{
+    auto taken = [&](const QString &candidate) {
+        for (const FieldDef &f : fields) {
+            if (f.name.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QString candidate = name;
+    for (int n = 1; taken(candidate); ++n)
+        candidate = name + QLatin1Char('_') + QString::number(n);
+    return candidate;
+}
 
 } // namespace rowcrate

@@ -66,21 +66,6 @@ bool fits(StorageClass storage, unsigned seen, bool textsAreDateTimes)
     return false;
 }
 
-QString uniqueName(const QString &name, const std::vector<FieldDef> &fields)
-{
-    auto taken = [&](const QString &candidate) {
-        for (const FieldDef &f : fields) {
-            if (f.name.compare(candidate, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
-    QString candidate = name;
-    for (int n = 1; taken(candidate); ++n)
-        candidate = name + QLatin1Char('_') + QString::number(n);
-    return candidate;
-}
-
 } // namespace
 
 struct QueryResultBuilder::Column {
@@ -185,7 +170,7 @@ MemoryTable QueryResultBuilder::build()
     std::vector<StorageClass> storage;
     for (const auto &c : m_columns) {
         FieldDef f = decide(*c);
-        f.name = uniqueName(f.name, fields);
+        f.name = uniqueFieldName(f.name, fields);
         storage.push_back(storageClass(f.type));
         fields.push_back(std::move(f));
     }

@@ -1,5 +1,7 @@
 #include "dialogs/widgets/package_load_progress_dialog.h"
 
+#include "app/widgets/apply_font_fix.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -17,6 +19,7 @@ PackageLoadProgressDialog::PackageLoadProgressDialog(QWidget *parent) : QProgres
     setAutoClose(false);
     setAutoReset(false);
     setMinimumDuration(kShowDelayMs);
+    applyFontFix(this);
     // Not shown until a load begins.
     reset();
 }

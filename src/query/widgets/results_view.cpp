@@ -1,5 +1,7 @@
 #include "query/widgets/results_view.h"
 
+#include "app/widgets/apply_font_fix.h"
+
 #include "app/toggle_notes_focus_event.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
@@ -42,6 +44,7 @@ ResultsView::ResultsView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmResults"));
     buildUi();
+    applyFontFix(this);
 }
 
 ResultsView::~ResultsView()

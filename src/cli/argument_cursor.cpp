@@ -95,4 +95,14 @@ QString ArgumentCursor::walk(QStringList &positional, bool &help, const OptionHa
     return {};
 }
 
+QString ArgumentCursor::walkWithPasswordFile(QStringList &positional, bool &help,
+                                             QString &passwordFile)
+{
+    return walk(positional, help, [&](const QString &option) -> std::optional<QString> {
+        if (option != QLatin1String("--password-file"))
+            return std::nullopt;
+        return value(passwordFile) ? QString() : errorText();
+    });
+}
+
 } // namespace rowcrate

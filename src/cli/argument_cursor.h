@@ -44,6 +44,8 @@ class ArgumentCursor
     /// options, "-h"/"--help" sets help and stops, every other option goes to
     /// handle. Returns the first usage error, empty when there was none.
     QString walk(QStringList &positional, bool &help, const OptionHandler &handle);
+    /// walk() for commands whose only option is --password-file.
+    QString walkWithPasswordFile(QStringList &positional, bool &help, QString &passwordFile);
 
   private:
     QStringList m_arguments;

@@ -66,4 +66,16 @@ bool Console::outputClosed()
     return g_outputClosed;
 }
 
+std::optional<int> Console::stopAfterParse(const QString &command, const QString &usage, bool help,
+                                           const QString &helpText)
+{
+    if (!usage.isEmpty())
+        return usageError(command, usage);
+    if (help) {
+        print(helpText);
+        return Success;
+    }
+    return std::nullopt;
+}
+
 } // namespace rowcrate

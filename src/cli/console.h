@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -26,6 +28,10 @@ class Console
     static int interrupted();
     /// Reports a usage error with a pointer to the command's help; returns UsageError.
     static int usageError(const QString &command, const QString &message);
+    /// After a command parsed its arguments: the exit status when it must stop
+    /// here (a usage error, or help asked for and printed), else nothing.
+    static std::optional<int> stopAfterParse(const QString &command, const QString &usage,
+                                             bool help, const QString &helpText);
     /// Flushes standard output; false when anything written to it was lost.
     static bool finishOutput();
     /// Whether standard output failed because its reader went away.

@@ -258,12 +258,8 @@ int CreateCommand::run(const QStringList &arguments)
 {
     CreateOptions o;
     const QString usage = parse(arguments, o);
-    if (!usage.isEmpty())
-        return Console::usageError(kCommand, usage);
-    if (o.help) {
-        Console::print(help());
-        return Console::Success;
-    }
+    if (const auto status = Console::stopAfterParse(kCommand, usage, o.help, help()))
+        return *status;
     if (sameFile(o.output, o.database)) {
         Console::error(QStringLiteral("the package %1 would replace the database it is made from")
                            .arg(o.output));

@@ -150,12 +150,8 @@ int ExportCommand::run(const QStringList &arguments)
 {
     ExportOptions o;
     const QString usage = parse(arguments, o);
-    if (!usage.isEmpty())
-        return Console::usageError(kCommand, usage);
-    if (o.help) {
-        Console::print(help());
-        return Console::Success;
-    }
+    if (const auto status = Console::stopAfterParse(kCommand, usage, o.help, help()))
+        return *status;
     if (DataSetLoader::wouldReplace(o.package, o.settings.fileName)) {
         Console::error(QStringLiteral("%1: the export would replace the package itself")
                            .arg(o.settings.fileName));

@@ -105,18 +105,9 @@ int InfoCommand::run(const QStringList &arguments)
     QStringList positional;
     QString passwordFile;
     bool wantsHelp = false;
-    const QString error =
-        args.walk(positional, wantsHelp, [&](const QString &option) -> std::optional<QString> {
-            if (option != QLatin1String("--password-file"))
-                return std::nullopt;
-            return args.value(passwordFile) ? QString() : args.errorText();
-        });
-    if (!error.isEmpty())
-        return Console::usageError(kCommand, error);
-    if (wantsHelp) {
-        Console::print(help());
-        return Console::Success;
-    }
+    const QString usage = args.walkWithPasswordFile(positional, wantsHelp, passwordFile);
+    if (const auto status = Console::stopAfterParse(kCommand, usage, wantsHelp, help()))
+        return *status;
     if (positional.size() != 1)
         return Console::usageError(kCommand, positional.isEmpty()
                                                  ? QStringLiteral("the package file is missing")

@@ -43,18 +43,9 @@ int QueryCommand::run(const QStringList &arguments)
     QStringList positional;
     QString passwordFile;
     bool wantsHelp = false;
-    const QString error =
-        args.walk(positional, wantsHelp, [&](const QString &option) -> std::optional<QString> {
-            if (option != QLatin1String("--password-file"))
-                return std::nullopt;
-            return args.value(passwordFile) ? QString() : args.errorText();
-        });
-    if (!error.isEmpty())
-        return Console::usageError(kCommand, error);
-    if (wantsHelp) {
-        Console::print(help());
-        return Console::Success;
-    }
+    const QString usage = args.walkWithPasswordFile(positional, wantsHelp, passwordFile);
+    if (const auto status = Console::stopAfterParse(kCommand, usage, wantsHelp, help()))
+        return *status;
     if (positional.size() != 2)
         return Console::usageError(kCommand,
                                    QStringLiteral("give the package file and one SQL statement"));

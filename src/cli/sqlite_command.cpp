@@ -130,12 +130,8 @@ int SqliteCommand::run(const QStringList &arguments)
 {
     SqliteOptions o;
     const QString usage = parse(arguments, o);
-    if (!usage.isEmpty())
-        return Console::usageError(kCommand, usage);
-    if (o.help) {
-        Console::print(help());
-        return Console::Success;
-    }
+    if (const auto status = Console::stopAfterParse(kCommand, usage, o.help, help()))
+        return *status;
     if (DataSetLoader::wouldReplace(o.package, o.run.fileName.trimmed())) {
         Console::error(QStringLiteral("%1: the database would replace the package itself")
                            .arg(o.run.fileName));

@@ -248,6 +248,15 @@ struct MemoryTable::Column {
         }
     }
 
+    /// Stores a text or byte value; length counts UTF-16 units or bytes.
+    void put(qsizetype row, const void *data, size_t bytes, uint32_t length)
+    {
+        const auto i = static_cast<size_t>(row);
+        refs[i] = arena.store(data, bytes);
+        lengths[i] = length;
+        nulls[i] = false;
+    }
+
     QStringView text(qsizetype row) const
     {
         const uint32_t len = lengths[static_cast<size_t>(row)];
@@ -478,10 +487,8 @@ void MemoryTable::setText(qsizetype row, int col, QStringView value)
 {
     Column &c = column(col);
     Q_ASSERT(c.storage == StorageClass::Text);
-    const auto i = static_cast<size_t>(row);
-    c.refs[i] = c.arena.store(value.utf16(), static_cast<size_t>(value.size()) * sizeof(char16_t));
-    c.lengths[i] = static_cast<uint32_t>(value.size());
-    c.nulls[i] = false;
+    c.put(row, value.utf16(), static_cast<size_t>(value.size()) * sizeof(char16_t),
+          static_cast<uint32_t>(value.size()));
 }
 
 QByteArrayView MemoryTable::bytesValue(qsizetype row, int col) const
@@ -496,10 +503,7 @@ void MemoryTable::setBytes(qsizetype row, int col, QByteArrayView value)
 {
     Column &c = column(col);
     Q_ASSERT(c.storage == StorageClass::Bytes);
-    const auto i = static_cast<size_t>(row);
-    c.refs[i] = c.arena.store(value.data(), static_cast<size_t>(value.size()));
-    c.lengths[i] = static_cast<uint32_t>(value.size());
-    c.nulls[i] = false;
+    c.put(row, value.data(), static_cast<size_t>(value.size()), static_cast<uint32_t>(value.size()));
 }
 
 QVariant MemoryTable::value(qsizetype row, int col) const

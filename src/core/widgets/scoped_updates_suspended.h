@@ -8,8 +8,10 @@ namespace rowcrate
 
 /**
  * Suspends repainting of a widget (none: does nothing) for as long as it lives and resumes it
- * however the scope is left, with one repaint. A widget whose updates were already off when
- * the scope began stays off, so suspensions nest. A widget deleted meanwhile is left alone.
+ * however the scope is left. Suspensions nest: the scope restores exactly the widget's own
+ * explicit state that it found, so a child suspended inside a suspended parent paints again
+ * once the parent resumes, and a widget that was switched off on its own account stays off.
+ * A widget deleted meanwhile is left alone.
  */
 class ScopedUpdatesSuspended
 {
@@ -21,7 +23,7 @@ class ScopedUpdatesSuspended
 
   private:
     QPointer<QWidget> m_widget;
-    bool m_wasEnabled = false;
+    bool m_wasOffOnItsOwn = false;
 };
 
 } // namespace rowcrate

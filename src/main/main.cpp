@@ -4,10 +4,13 @@
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/dialog_file_prompter.h"
+#include "app/widgets/help_service.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
 #include "app/widgets/viewer_application.h"
+#include "app/widgets/viewer_commands.h"
 #include "core/temp_file_list.h"
+#include "dialogs/help_topics.h"
 #include "dialogs/message_texts.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/system_desktop_shell.h"
@@ -87,7 +90,13 @@ int main(int argc, char **argv)
     services.queryWindows = &queryWindows;
     services.options = &options;
     services.supportAddress = supportAddress;
+    HelpService help(HelpTopics::findManual(QCoreApplication::applicationDirPath()), shell,
+                     messageBox);
+    app.installEventFilter(&help);
+    ViewerCommands commands(settings, shell, help,
+                            paths.localDataFolder + QStringLiteral("Updates/"));
     MainWindow mainWindow(services);
+    mainWindow.setCommands(&commands);
 
     messageBox.setOwnerWindow(&mainWindow);
     passwordDialog.setOwnerWindow(&mainWindow);
@@ -98,5 +107,6 @@ int main(int argc, char **argv)
     mainWindow.show();
     const int result = ViewerApplication::exec();
     app.setErrorReporter({});
+    app.removeEventFilter(&help);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "app/widgets/query_window_base.h"
 #include "app/widgets/query_window_factory.h"
 #include "app/window_placement.h"
+#include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
 #include "dialogs/message_texts.h"
 #include "dialogs/shell_helpers.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 {
     Q_ASSERT(m_services.settings && m_services.messages && m_services.shell);
     setObjectName(QStringLiteral("frmMain"));
+    HelpTopics::setContext(this, HelpTopics::kMainWindow);
     setMinimumSize(480, 300);
     resize(673, 524);
     setWindowIcon(AppIcons::icon(Picture::PackageWindow));

@@ -5,6 +5,7 @@
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/page_control.h"
+#include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
 #include "dialogs/widgets/header_panel.h"
 #include "packages/package_reader.h"
@@ -96,6 +97,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
 {
     Q_ASSERT(m_services.settings && m_services.messages);
     setObjectName(QStringLiteral("frmSQL"));
+    HelpTopics::setContext(this, HelpTopics::kQueryWindow);
     resize(kInitialSize);
 
     m_registry = new DataDisplayController(this);
@@ -281,10 +283,12 @@ QWidget *QueryWindow::buildRightPanel()
     m_pnlResultsList->bodyLayout()->addWidget(m_navigator);
 
     m_pnlNotes = makeHeaderPanel("pnlNotes", tr("Notes"));
+    HelpTopics::setContext(m_pnlNotes, HelpTopics::kNotesPanel);
     m_notes = new NotesPanel;
     m_pnlNotes->bodyLayout()->addWidget(m_notes);
 
     m_pnlHexViewer = makeHeaderPanel("pnlHexViewer", tr("Image viewer"));
+    HelpTopics::setContext(m_pnlHexViewer, HelpTopics::kImageViewer);
     m_binaryViewer = new BinaryViewer;
     m_binaryViewer->setTempFileRegistrar(m_services.registerTempFile);
     if (m_services.linkOpener)

@@ -1,0 +1,59 @@
+#include "app/widgets/help_service.h"
+
+#include "dialogs/help_topics.h"
+#include "dialogs/message_service.h"
+#include "dialogs/shell_helpers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QUrl>
+#include <QWidget>
+
+namespace rowcrate
+{
+
+HelpService::HelpService(QString manualFolder, ShellHelpers &shell, MessageService &messages,
+                         QObject *parent)
+    : QObject(parent), m_folder(std::move(manualFolder)), m_shell(shell), m_messages(messages)
+{
+}
+
+void HelpService::showContents()
+{
+    openPage(HelpTopics::contentsPage());
+}
+
+void HelpService::showTopic(int context)
+{
+    const QString page = HelpTopics::pageOf(context);
+    openPage(page.isEmpty() ? HelpTopics::contentsPage() : page);
+}
+
+void HelpService::openPage(const QString &page)
+{
+    if (m_folder.isEmpty()) {
+        m_messages.showErrorBox(tr("The user manual is not installed."),
+                                tr("It is looked for in the folder \"help\" beside the program "
+                                   "and in \"share/rowcrate-viewer/help\" of its installation."));
+        return;
+    }
+    m_shell.openLink(QUrl::fromLocalFile(m_folder + page).toString());
+}
+
+bool HelpService::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1 ||
+        static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    // The key reaches the focus widget and then its parents: answer it once, at the first.
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (watched != target && target)
+        return QObject::eventFilter(watched, event);
+    const int context = HelpTopics::contextOf(target ? static_cast<QObject *>(target) : watched);
+    showTopic(context);
+    return true;
+}
+
+} // namespace rowcrate

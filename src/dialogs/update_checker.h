@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dialogs/update_info.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace rowcrate
+{
+
+/**
+ * The update component: fetches the information file, compares its version with the running
+ * one by number, offers the version history, downloads the setup file and checks it against
+ * the size and SHA-256 the information file gives before handing it over. Everything happens
+ * on the calling thread's event loop and is reported through the signals below; each check
+ * ends with exactly one of serverUnreachable, noInformationFile, noUpdateAvailable, a declined
+ * beginUpgrade, setupFileLost, connectionLost or endOfUpgrade.
+ */
+class UpdateChecker : public QObject
+{
+    Q_OBJECT
+
+  public:
+    /// Answers the offer of a new version (the raw version-history text): true to download it.
+    using BeginUpgrade = std::function<bool(const QByteArray &history)>;
+
+    /// `downloadFolder` receives the setup file; it is made when needed.
+    UpdateChecker(QString currentVersion, QString downloadFolder, QObject *parent = nullptr);
+    ~UpdateChecker() override;
+
+    void setInformationFileAddress(const QUrl &url) { m_infoUrl = url; }
+    QUrl informationFileAddress() const { return m_infoUrl; }
+    void setBeginUpgrade(BeginUpgrade answer) { m_beginUpgrade = std::move(answer); }
+    /// Milliseconds a transfer may stall before it counts as failed.
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+
+    /// Starts a check; a check still running is abandoned first. Returns at once.
+    void checkForUpdate();
+    /// Abandons the running check without raising any event.
+    void abort();
+
+  Q_SIGNALS:
+    void serverUnreachable(const QString &host);
+    void noInformationFile();
+    void noUpdateAvailable();
+    void progress(const QString &url, int percent);
+    void setupFileLost(const QString &url);
+    void connectionLost();
+    /// The verified, executable setup file is at `setupFile`.
+    void endOfUpgrade(const QString &setupFile);
+
+  private:
+    void informationFileFinished();
+    void startDownload();
+    void downloadReadyRead();
+    void downloadProgress(qint64 received, qint64 total);
+    void downloadFinished();
+    void loseSetupFile();
+    QString partFileName() const;
+
+    QString m_currentVersion;
+    QString m_downloadFolder;
+    QUrl m_infoUrl;
+    QUrl m_setupUrl;
+    BeginUpgrade m_beginUpgrade;
+    int m_timeoutMs = 30000;
+    UpdateInfo m_info;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QFile> m_part;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    qint64 m_received = 0;
+    int m_lastPercent = -1;
+};
+
+} // namespace rowcrate

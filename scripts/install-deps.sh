@@ -16,7 +16,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick xdotool
   zip unzip time
   python3 python3-xlrd python3-openpyxl
-  libxml2-utils
+  libxml2-utils poppler-utils
   libreoffice-calc-nogui
 )
 

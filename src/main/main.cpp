@@ -17,6 +17,10 @@
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/package_load_progress_dialog.h"
 #include "dialogs/widgets/password_dialog.h"
+#include "output/widgets/dialog_export_prompts.h"
+#include "output/widgets/export_command.h"
+#include "output/widgets/output_commands.h"
+#include "output/widgets/progress_dialog_display.h"
 #include "query/widgets/query_window.h"
 #include "sqleditor/widgets/sql_lexer.h"
 
@@ -79,6 +83,11 @@ int main(int argc, char **argv)
     queryServices.linkOpener = &linkOpener;
     PackageLoadProgressDialog loadProgress;
     queryServices.loadProgress = &loadProgress;
+    DialogExportPrompts exportPrompts;
+    ProgressDialogDisplay outputProgress;
+    ExportCommand exportCommand(settings, messageBox, exportPrompts, outputProgress);
+    OutputCommands outputCommands(exportCommand);
+    queryServices.output = &outputCommands;
     QueryWindow::Factory queryWindows(queryServices);
 
     MainWindowServices services;

@@ -9,6 +9,7 @@
 #include "query/data_set_table_model.h"
 #include "query/load_progress.h"
 #include "query/widgets/notes_panel.h"
+#include "query/widgets/results_output.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
@@ -696,6 +697,45 @@ TEST_F(QueryWindowTest, CtrlNInAGridReachesTheNotesEditorThroughTheMainWindow)
     query->toggleNotesFocus();
     EXPECT_TRUE(grid->hasFocus());
     window.closeAllQueryWindows();
+}
+
+/// Records which view and owner the output commands were given.
+class RecordingOutput : public ResultsOutput
+{
+  public:
+    void printData(ResultsView &view, QWidget *owner) override { printed.append({&view, owner}); }
+    void exportDataSet(ResultsView &view, QWidget *owner) override
+    {
+        exported.append({&view, owner});
+    }
+    QList<std::pair<ResultsView *, QWidget *>> printed;
+    QList<std::pair<ResultsView *, QWidget *>> exported;
+};
+
+TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentView)
+{
+    RecordingOutput output;
+    QueryWindow::Services s = services();
+    s.output = &output;
+    windows.push_back(std::make_unique<QueryWindow>(s));
+    QueryWindow &w = *windows.back();
+    w.show();
+    w.loadPackage(writeSamplePackage(), {});
+    auto *toolBar = child<QToolBar>(w, "tbResults");
+    for (const char *name : {"actPrintGrid", "actExport"}) {
+        auto *button =
+            qobject_cast<QToolButton *>(toolBar->widgetForAction(child<QAction>(w, name)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->autoRaise()) << name << " is drawn as a raised button";
+    }
+    pages(w)->setCurrentIndex(1);
+    qobject_cast<QToolButton *>(toolBar->widgetForAction(w.exportAction()))->click();
+    w.printAction()->trigger();
+    ASSERT_EQ(output.exported.size(), 1);
+    EXPECT_EQ(output.exported[0].first, view(w, 2));
+    EXPECT_EQ(output.exported[0].second, &w);
+    ASSERT_EQ(output.printed.size(), 1);
+    EXPECT_EQ(output.printed[0].first, view(w, 2));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "query/load_progress.h"
 #include "core/row_identifier.h"
 #include "query/widgets/notes_panel.h"
+#include "query/widgets/results_output.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_editor_defaults.h"
 
@@ -33,6 +34,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -145,12 +147,20 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
     connect(m_binaryViewer, &BinaryViewer::errorOccurred, this,
             [this](const QString &message) { m_services.messages->showErrorBox(message, {}); });
     connect(m_printAction, &QAction::triggered, this, [this] {
-        if (ResultsView *view = currentResultsView())
-            Q_EMIT printRequested(view);
+        ResultsView *view = currentResultsView();
+        if (!view)
+            return;
+        Q_EMIT printRequested(view);
+        if (m_services.output)
+            m_services.output->printData(*view, this);
     });
     connect(m_exportAction, &QAction::triggered, this, [this] {
-        if (ResultsView *view = currentResultsView())
-            Q_EMIT exportRequested(view);
+        ResultsView *view = currentResultsView();
+        if (!view)
+            return;
+        Q_EMIT exportRequested(view);
+        if (m_services.output)
+            m_services.output->exportDataSet(*view, this);
     });
 }
 
@@ -246,6 +256,11 @@ QWidget *QueryWindow::buildResultsPanel()
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->addAction(m_printAction);
     toolBar->addAction(m_exportAction);
+    // Raised buttons: flat text on a toolbar reads as a label, not as something to press.
+    for (QAction *action : {m_printAction, m_exportAction}) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+            button->setAutoRaise(false);
+    }
 
     m_results = new PageControl(kResultsTabHeight, panel);
     m_results->setObjectName(QStringLiteral("pgcResults"));

@@ -27,6 +27,7 @@ class LoadProgress;
 class MessageService;
 class NotesPanel;
 class PageControl;
+class ResultsOutput;
 class SettingsStore;
 class SqlLexer;
 class TableStore;
@@ -66,6 +67,8 @@ class QueryWindow : public QueryWindowBase
         BinaryViewer::SaveDialog *saveDialog = nullptr;
         /// Told how package loads advance.
         LoadProgress *loadProgress = nullptr;
+        /// Runs "Print results" and "Export..."; without it they are only signalled.
+        ResultsOutput *output = nullptr;
     };
 
     /// Makes query windows with one set of services.

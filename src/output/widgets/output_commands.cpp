@@ -1,0 +1,20 @@
+#include "output/widgets/output_commands.h"
+
+#include "output/widgets/export_command.h"
+#include "query/widgets/results_view.h"
+
+namespace rowcrate
+{
+
+void OutputCommands::printData(ResultsView &view, QWidget *owner)
+{
+    Q_UNUSED(view);
+    Q_UNUSED(owner);
+}
+
+void OutputCommands::exportDataSet(ResultsView &view, QWidget *owner)
+{
+    m_export.run(view.memData(), owner);
+}
+
+} // namespace rowcrate

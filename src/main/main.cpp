@@ -20,6 +20,7 @@
 #include "output/widgets/dialog_export_prompts.h"
 #include "output/widgets/export_command.h"
 #include "output/widgets/output_commands.h"
+#include "output/widgets/print_command.h"
 #include "output/widgets/progress_dialog_display.h"
 #include "query/widgets/query_window.h"
 #include "sqleditor/widgets/sql_lexer.h"
@@ -86,7 +87,8 @@ int main(int argc, char **argv)
     DialogExportPrompts exportPrompts;
     ProgressDialogDisplay outputProgress;
     ExportCommand exportCommand(settings, messageBox, exportPrompts, outputProgress);
-    OutputCommands outputCommands(exportCommand);
+    PrintCommand printCommand(paths.reportSettingsFile, messageBox, exportPrompts, outputProgress);
+    OutputCommands outputCommands(exportCommand, printCommand);
     queryServices.output = &outputCommands;
     QueryWindow::Factory queryWindows(queryServices);
 

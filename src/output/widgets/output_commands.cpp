@@ -1,6 +1,7 @@
 #include "output/widgets/output_commands.h"
 
 #include "output/widgets/export_command.h"
+#include "output/widgets/print_command.h"
 #include "query/widgets/results_view.h"
 
 namespace rowcrate
@@ -8,8 +9,7 @@ namespace rowcrate
 
 void OutputCommands::printData(ResultsView &view, QWidget *owner)
 {
-    Q_UNUSED(view);
-    Q_UNUSED(owner);
+    m_print.run(view.memData(), owner);
 }
 
 void OutputCommands::exportDataSet(ResultsView &view, QWidget *owner)

@@ -6,19 +6,24 @@ namespace rowcrate
 {
 
 class ExportCommand;
+class PrintCommand;
 
-/// The query windows' output commands: "Export..." runs the export command on the view's
+/// The query windows' output commands: "Print results" and "Export..." run on the view's
 /// memory table in its display order.
 class OutputCommands : public ResultsOutput
 {
   public:
-    explicit OutputCommands(ExportCommand &exporter) : m_export(exporter) {}
+    OutputCommands(ExportCommand &exporter, PrintCommand &printer)
+        : m_export(exporter), m_print(printer)
+    {
+    }
 
     void printData(ResultsView &view, QWidget *owner) override;
     void exportDataSet(ResultsView &view, QWidget *owner) override;
 
   private:
     ExportCommand &m_export;
+    PrintCommand &m_print;
 };
 
 } // namespace rowcrate

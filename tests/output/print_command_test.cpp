@@ -2,7 +2,8 @@
 
 #include "output/export_fixture.h"
 #include "output/report_settings.h"
-#include "output/widgets/report_preview.h"
+#include "output/widgets/report_page_view.h"
+#include "output/widgets/report_preview_dialog.h"
 #include "output/widgets/report_settings_dialog.h"
 #include "support/external_tool.h"
 #include "support/fake_export_prompts.h"
@@ -10,11 +11,12 @@
 #include "support/fake_progress_display.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QLabel>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -40,7 +42,9 @@ MemoryTable numbers(int rows)
 class PrintCommandTest : public ::testing::Test
 {
   protected:
-    PrintCommand command()
+    /// The command with OK in the settings dialog (portrait when asked) and `inPreview` run
+    /// on the preview instead of showing it.
+    PrintCommand command(std::function<void(ReportPreviewDialog &)> inPreview)
     {
         PrintCommand c(dir.filePath(QStringLiteral("reportsettings.ini")), messages, prompts,
                        progress);
@@ -50,22 +54,22 @@ class PrintCommandTest : public ::testing::Test
             d.accept();
             return d.result();
         });
-        c.setPreviewPresenter([this](ReportPreview &p) {
+        c.setPreviewPresenter([this, inPreview](ReportPreviewDialog &p) {
             ++previews;
-            zoomFactor = p.previewWidget()->zoomFactor();
-            zoomMode = p.previewWidget()->zoomMode();
-            dialogName = p.dialog()->objectName();
-            orientation = p.printer()->pageLayout().orientation();
-            p.previewWidget()->updatePreview();
-            pageCount = p.previewWidget()->pageCount();
-            if (!pdfName.isEmpty()) {
-                prompts.saveAnswer = pdfName;
-                p.exportPdfAction()->trigger();
-            }
-            hasExportAction =
-                p.dialog()->findChild<QToolBar *>()->actions().contains(p.exportPdfAction());
+            p.resize(800, 600);
+            p.show();
+            inPreview(p);
         });
         return c;
+    }
+
+    QString pdfText(const QString &file)
+    {
+        const QString tool = ExternalTool::find(QStringLiteral("pdftotext"));
+        if (tool.isEmpty())
+            return QStringLiteral("<pdftotext is not installed>");
+        return QString::fromUtf8(
+            ExternalTool::run(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")}).out);
     }
 
     QTemporaryDir dir;
@@ -73,58 +77,121 @@ class PrintCommandTest : public ::testing::Test
     FakeExportPrompts prompts;
     FakeProgressDisplay progress;
     bool portrait = false;
-    QString pdfName;
     int previews = 0;
-    qreal zoomFactor = 0;
-    QPrintPreviewWidget::ZoomMode zoomMode = QPrintPreviewWidget::FitToWidth;
-    QString dialogName;
-    QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    int pageCount = 0;
-    bool hasExportAction = false;
 };
 
-TEST_F(PrintCommandTest, PreviewOpensAtFullSizeWithEveryPageInTheChosenOrientation)
+TEST_F(PrintCommandTest, PreviewOpensAtFullSizeInTheChosenOrientationWithItsCommands)
 {
     const MemoryTable table = numbers(100);
-    ASSERT_TRUE(command().run(table, nullptr));
+    int landscapePages = 0;
+    ASSERT_TRUE(command([&](ReportPreviewDialog &p) {
+                    EXPECT_EQ(p.objectName(), "frmPreview");
+                    EXPECT_DOUBLE_EQ(p.pageView()->zoomFactor(), 1.0);
+                    EXPECT_EQ(p.zoomBox()->currentText(), "100%");
+                    EXPECT_EQ(p.printer().pageLayout().orientation(), QPageLayout::Landscape);
+                    for (const char *name :
+                         {"actPrint", "actPageSetup", "actExportPDF", "actZoomIn", "actZoomOut",
+                          "actFirstPage", "actPreviousPage", "actNextPage", "actLastPage"}) {
+                        QAction *a = p.action(name);
+                        ASSERT_NE(a, nullptr) << name;
+                        EXPECT_TRUE(p.toolBar()->actions().contains(a)) << name;
+                    }
+                    landscapePages = p.pageView()->pageCount();
+                    EXPECT_EQ(p.pageCountLabel()->text().trimmed(),
+                              QStringLiteral("/ %1").arg(landscapePages));
+                }).run(table, nullptr));
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(dialogName, "frmPreview");
-    EXPECT_EQ(zoomMode, QPrintPreviewWidget::CustomZoom);
-    EXPECT_DOUBLE_EQ(zoomFactor, 1.0);
-    EXPECT_EQ(orientation, QPageLayout::Landscape);
-    EXPECT_GT(pageCount, 1) << "100 rows do not fit one landscape page";
-    EXPECT_TRUE(hasExportAction);
+    EXPECT_GT(landscapePages, 1) << "100 rows do not fit one landscape page";
 
     portrait = true;
-    const int landscapePages = pageCount;
-    ASSERT_TRUE(command().run(table, nullptr));
-    EXPECT_EQ(orientation, QPageLayout::Portrait);
-    EXPECT_LT(pageCount, landscapePages) << "portrait pages hold more rows";
+    ASSERT_TRUE(command([&](ReportPreviewDialog &p) {
+                    EXPECT_EQ(p.printer().pageLayout().orientation(), QPageLayout::Portrait);
+                    EXPECT_LT(p.pageView()->pageCount(), landscapePages)
+                        << "portrait pages hold more rows";
+                }).run(table, nullptr));
     EXPECT_EQ(progress.open, 0);
 }
 
-TEST_F(PrintCommandTest, ExportToPdfWritesTheSamePages)
+TEST_F(PrintCommandTest, NavigationAndZoomMoveThroughThePages)
 {
-    const QString pdftotext = ExternalTool::find(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
+    const MemoryTable table = numbers(300);
+    command([](ReportPreviewDialog &p) {
+        const int pages = p.pageView()->pageCount();
+        ASSERT_GT(pages, 3);
+        EXPECT_EQ(p.pageBox()->value(), 1);
+        p.action("actNextPage")->trigger();
+        EXPECT_EQ(p.pageView()->currentPage(), 1);
+        EXPECT_EQ(p.pageBox()->value(), 2);
+        p.action("actLastPage")->trigger();
+        EXPECT_EQ(p.pageBox()->value(), pages);
+        p.action("actPreviousPage")->trigger();
+        EXPECT_EQ(p.pageBox()->value(), pages - 1);
+        p.pageBox()->setValue(2);
+        EXPECT_EQ(p.pageView()->currentPage(), 1);
+        p.action("actFirstPage")->trigger();
+        EXPECT_EQ(p.pageBox()->value(), 1);
+
+        p.action("actZoomIn")->trigger();
+        EXPECT_DOUBLE_EQ(p.pageView()->zoomFactor(), 1.25);
+        EXPECT_EQ(p.zoomBox()->currentText(), "125%");
+        p.zoomBox()->setEditText(QStringLiteral("50%"));
+        Q_EMIT p.zoomBox()->activated(0);
+        EXPECT_DOUBLE_EQ(p.pageView()->zoomFactor(), 0.5);
+        p.action("actZoomOut")->trigger();
+        EXPECT_DOUBLE_EQ(p.pageView()->zoomFactor(), 0.25);
+    }).run(table, nullptr);
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(PrintCommandTest, PageSetupCutsThePagesAgainForTheNewPaper)
+{
+    const MemoryTable table = numbers(300);
+    command([](ReportPreviewDialog &p) {
+        const int landscape = p.pageView()->pageCount();
+        p.setPageSetupDialog([](QPrinter &printer, QWidget *) {
+            printer.setPageOrientation(QPageLayout::Portrait);
+            return true;
+        });
+        p.action("actPageSetup")->trigger();
+        EXPECT_LT(p.pageView()->pageCount(), landscape);
+        EXPECT_EQ(p.pageCountLabel()->text().trimmed(),
+                  QStringLiteral("/ %1").arg(p.pageView()->pageCount()));
+    }).run(table, nullptr);
+}
+
+TEST_F(PrintCommandTest, PrintingAndExportToPdfDrawEveryPage)
+{
+    if (ExternalTool::find(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    pdfName = dir.filePath(QStringLiteral("report"));
     const MemoryTable table = numbers(100);
-    ASSERT_TRUE(command().run(table, nullptr));
-    const QString file = pdfName + ".pdf";
-    ASSERT_TRUE(QFileInfo::exists(file));
-    const ExternalTool::Run run =
-        ExternalTool::run(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    const QString text = QString::fromUtf8(run.out);
-    EXPECT_TRUE(text.contains("99"));
-    EXPECT_EQ(text.count('\f'), pageCount) << "one form feed per page";
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    prompts.saveAnswer = dir.filePath(QStringLiteral("exported"));
+    int pages = 0;
+    command([&](ReportPreviewDialog &p) {
+        pages = p.pageView()->pageCount();
+        p.setPrintDialog([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        p.action("actPrint")->trigger();
+        p.action("actExportPDF")->trigger();
+        EXPECT_EQ(p.pageView()->pageCount(), pages) << "the preview keeps its pages";
+    }).run(table, nullptr);
+    for (const QString &file : {printed, prompts.saveAnswer + ".pdf"}) {
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        const QString text = pdfText(file);
+        EXPECT_TRUE(text.contains("99")) << file.toStdString();
+        EXPECT_EQ(text.count('\f'), pages) << "one form feed per page";
+    }
     EXPECT_TRUE(prompts.information.isEmpty());
+    EXPECT_EQ(progress.open, 0);
 }
 
 TEST_F(PrintCommandTest, CancellingTheSettingsOrThePreparationShowsNoPreview)
 {
     const MemoryTable table = numbers(10000);
-    PrintCommand c = command();
+    PrintCommand c = command([](ReportPreviewDialog &) {});
     c.setSettingsPresenter([](ReportSettingsDialog &d) {
         d.reject();
         return d.result();
@@ -133,7 +200,7 @@ TEST_F(PrintCommandTest, CancellingTheSettingsOrThePreparationShowsNoPreview)
     EXPECT_TRUE(progress.events.isEmpty());
 
     progress.cancelAt = 1;
-    EXPECT_FALSE(command().run(table, nullptr));
+    EXPECT_FALSE(command([](ReportPreviewDialog &) {}).run(table, nullptr));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(progress.open, 0);
 }

@@ -5,7 +5,7 @@
 #include "output/report_cross_tab.h"
 #include "output/report_layout.h"
 #include "output/widgets/progress_display.h"
-#include "output/widgets/report_preview.h"
+#include "output/widgets/report_preview_dialog.h"
 #include "output/widgets/report_settings_dialog.h"
 
 #include <QScopeGuard>
@@ -18,7 +18,7 @@ PrintCommand::PrintCommand(QString settingsFile, MessageService &messages, Expor
     : m_settingsFile(std::move(settingsFile)), m_messages(messages), m_prompts(prompts),
       m_progress(progress),
       m_settingsPresenter([](ReportSettingsDialog &dialog) { return dialog.exec(); }),
-      m_previewPresenter([](ReportPreview &preview) { preview.exec(); })
+      m_previewPresenter([](ReportPreviewDialog &preview) { preview.exec(); })
 {
 }
 
@@ -41,8 +41,8 @@ bool PrintCommand::run(const MemoryTable &table, QWidget *owner)
                 [this](qint64 done, qint64 total) { return m_progress.advance(done, total); }))
             return false;
     }
-    ReportPreview preview(crossTab, layout, settings.landscapeOrientation, m_prompts, m_progress,
-                          owner);
+    ReportPreviewDialog preview(crossTab, layout, settings.landscapeOrientation, m_prompts,
+                                m_progress, owner);
     m_previewPresenter(preview);
     return true;
 }

@@ -13,7 +13,7 @@ class ExportPrompts;
 class MemoryTable;
 class MessageService;
 class ProgressDisplay;
-class ReportPreview;
+class ReportPreviewDialog;
 class ReportSettingsDialog;
 
 /**
@@ -27,7 +27,7 @@ class PrintCommand
     /// Shows the settings dialog modally; returns QDialog::Accepted or Rejected.
     using SettingsPresenter = std::function<int(ReportSettingsDialog &)>;
     /// Shows the preview modally.
-    using PreviewPresenter = std::function<void(ReportPreview &)>;
+    using PreviewPresenter = std::function<void(ReportPreviewDialog &)>;
 
     PrintCommand(QString settingsFile, MessageService &messages, ExportPrompts &prompts,
                  ProgressDisplay &progress);

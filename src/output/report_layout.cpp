@@ -73,9 +73,12 @@ bool ReportLayout::prepare(const ReportProgress &progress)
             return false;
     }
     m_columnWidths.resize(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c)
-        m_columnWidths[static_cast<size_t>(c)] = std::min<qreal>(
-            std::ceil(text[static_cast<size_t>(c)]) + 2 * kCellGap, m_settings.maxCellWidth);
+    m_clipped.resize(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        const qreal wanted = std::ceil(text[static_cast<size_t>(c)]) + 2 * kCellGap;
+        m_columnWidths[static_cast<size_t>(c)] = std::min<qreal>(wanted, m_settings.maxCellWidth);
+        m_clipped[static_cast<size_t>(c)] = wanted > m_settings.maxCellWidth;
+    }
     if (progress)
         progress(rows, rows);
     paginate(m_pageSize);

@@ -70,6 +70,8 @@ class ReportLayout
     QColor cellBackground() const;
 
     qreal columnWidth(int column) const { return m_columnWidths[static_cast<size_t>(column)]; }
+    /// Whether some text of the column is wider than the column and must be cut off.
+    bool isColumnClipped(int column) const { return m_clipped[static_cast<size_t>(column)]; }
     qreal rowHeight() const { return m_rowHeight; }
     qreal headerHeight() const { return m_rowHeight; }
     QSizeF pageSize() const { return m_pageSize; }
@@ -91,6 +93,7 @@ class ReportLayout
     QFont m_cellFont;
     QFont m_footerFont;
     std::vector<qreal> m_columnWidths;
+    std::vector<bool> m_clipped;
     qreal m_rowHeight = 0;
     QSizeF m_pageSize;
     qsizetype m_rowsPerPage = 1;

@@ -3,9 +3,12 @@
 #include "output/color_identifiers.h"
 #include "output/report_cross_tab.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace rowcrate
 {
@@ -41,31 +44,51 @@ void ReportRenderer::drawTable(QPainter &painter, const ReportPage &page) const
     const QRectF table = m_layout.tableRect();
     const qreal height = m_layout.rowHeight();
     const qreal gap = ReportLayout::kCellGap;
-    const QPen frame(ColorIdentifiers::toColor(ReportLayout::kFrameColor), 1.0);
-    const QPen headerText(m_layout.headerTextColor());
-    const QPen cellText(m_layout.cellTextColor());
-    painter.setFont(m_layout.cellFont());
+    const qsizetype rows = page.rowEnd - page.firstRow;
+    qreal width = 0;
+    for (int c = page.firstColumn; c < page.columnEnd; ++c)
+        width += m_layout.columnWidth(c);
+    const QRectF header(table.left(), table.top(), width, m_layout.headerHeight());
+    const QRectF body(table.left(), header.bottom(), width, rows * height);
 
-    auto cell = [&](const QRectF &rect, const QColor &background, const QPen &textPen,
-                    const QString &text, Qt::Alignment alignment) {
-        painter.fillRect(rect, background);
-        painter.setPen(frame);
-        painter.drawRect(rect);
-        painter.setPen(textPen);
-        painter.drawText(rect.adjusted(gap, gap, -gap, -gap),
-                         alignment | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    };
-
+    // Grounds and frames once per page rather than once per cell.
+    painter.fillRect(header, m_layout.headerBackground());
+    painter.fillRect(body, m_layout.cellBackground());
+    painter.setPen(QPen(ColorIdentifiers::toColor(ReportLayout::kFrameColor), 1.0));
+    for (qsizetype r = 0; r <= rows + 1; ++r) {
+        const qreal y = header.top() + r * height;
+        painter.drawLine(QPointF(header.left(), y), QPointF(header.right(), y));
+    }
     qreal x = table.left();
+    for (int c = page.firstColumn; c <= page.columnEnd; ++c) {
+        painter.drawLine(QPointF(x, header.top()), QPointF(x, body.bottom()));
+        if (c < page.columnEnd)
+            x += m_layout.columnWidth(c);
+    }
+
+    painter.setFont(m_layout.cellFont());
+    const QFontMetricsF metrics(m_layout.cellFont());
+    // One line, centred vertically in its cell.
+    const qreal baseline = (height - metrics.height()) / 2 + metrics.ascent();
+    x = table.left();
     for (int c = page.firstColumn; c < page.columnEnd; ++c) {
-        const qreal width = m_layout.columnWidth(c);
-        cell(QRectF(x, table.top(), width, height), m_layout.headerBackground(), headerText,
-             m_crossTab.headerText(c), Qt::AlignHCenter);
-        qreal y = table.top() + m_layout.headerHeight();
+        const qreal columnWidth = m_layout.columnWidth(c);
+        const QRectF textArea(x + gap, header.top(), columnWidth - 2 * gap, body.bottom());
+        painter.save();
+        // Only a column narrower than its widest text needs cutting off.
+        if (m_layout.isColumnClipped(c))
+            painter.setClipRect(textArea, Qt::IntersectClip);
+        painter.setPen(m_layout.headerTextColor());
+        const QString caption = m_crossTab.headerText(c);
+        const qreal captionLeft =
+            std::max(textArea.left(), x + (columnWidth - metrics.horizontalAdvance(caption)) / 2);
+        painter.drawText(QPointF(captionLeft, header.top() + baseline), caption);
+        painter.setPen(m_layout.cellTextColor());
+        qreal y = body.top() + baseline;
         for (qsizetype r = page.firstRow; r < page.rowEnd; ++r, y += height)
-            cell(QRectF(x, y, width, height), m_layout.cellBackground(), cellText,
-                 m_crossTab.drawnText(r, c), Qt::AlignLeft);
-        x += width;
+            painter.drawText(QPointF(textArea.left(), y), m_crossTab.drawnText(r, c));
+        painter.restore();
+        x += columnWidth;
     }
 }
 

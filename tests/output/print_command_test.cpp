@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QRadioButton>
@@ -110,6 +111,21 @@ TEST_F(PrintCommandTest, PreviewOpensAtFullSizeInTheChosenOrientationWithItsComm
                         << "portrait pages hold more rows";
                 }).run(table, nullptr));
     EXPECT_EQ(progress.open, 0);
+}
+
+TEST_F(PrintCommandTest, ThePreviewDrawsThePagesInView)
+{
+    const MemoryTable table = numbers(300);
+    command([](ReportPreviewDialog &p) {
+        const QImage shown = p.pageView()->viewport()->grab().toImage();
+        // The header ground (the tooltip colour) of the first page is on screen.
+        bool header = false;
+        for (int y = 0; y < shown.height() && !header; ++y) {
+            for (int x = 0; x < shown.width() && !header; ++x)
+                header = shown.pixelColor(x, y) == QColor(0xFF, 0xFF, 0xE1);
+        }
+        EXPECT_TRUE(header);
+    }).run(table, nullptr);
 }
 
 TEST_F(PrintCommandTest, NavigationAndZoomMoveThroughThePages)

@@ -2,16 +2,21 @@
 #include "output/report_layout.h"
 #include "output/report_renderer.h"
 
+#include "output/color_identifiers.h"
+
 #include "core/memory_table.h"
 #include "output/export_fixture.h"
 #include "support/external_tool.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace rowcrate;
@@ -180,6 +185,74 @@ TEST(ReportLayout, PreparingCanBeCancelled)
         return ++calls < 2;
     }));
     EXPECT_EQ(calls, 2);
+}
+
+/// Page 0 of the table drawn into an image at report pixels.
+QImage drawFirstPage(const MemoryTable &table, const ReportSettings &settings,
+                     ReportLayout **layoutOut = nullptr)
+{
+    static std::unique_ptr<ReportCrossTab> crossTab;
+    static std::unique_ptr<ReportLayout> layout;
+    crossTab = std::make_unique<ReportCrossTab>(table);
+    layout = std::make_unique<ReportLayout>(*crossTab, settings);
+    EXPECT_TRUE(layout->prepare());
+    QImage image(layout->pageSize().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ReportRenderer(*crossTab, *layout).drawPage(painter, 0);
+    }
+    if (layoutOut)
+        *layoutOut = layout.get();
+    return image;
+}
+
+TEST(ReportRenderer, PaintsHeadersCellsAndFramesInTheChosenColours)
+{
+    ReportSettings settings = ReportSettings::defaults();
+    settings.headerBGColor = ColorIdentifiers::fromColor(QColor(10, 200, 30));
+    settings.bgColor = ColorIdentifiers::fromColor(QColor(250, 220, 40));
+    ReportLayout *layout = nullptr;
+    const QImage image = drawFirstPage(wideTable(2, 3), settings, &layout);
+    const QRectF table = layout->tableRect();
+    // Just inside the first cell's frame, above/below its text line.
+    const QPoint inHeader(qRound(table.left()) + 2, qRound(table.top()) + 2);
+    const QPoint inCell(qRound(table.left()) + 2, qRound(table.top() + layout->rowHeight()) + 2);
+    const QPoint onFrame(qRound(table.left() + layout->columnWidth(0) / 2),
+                         qRound(table.top() + 2 * layout->rowHeight()));
+    EXPECT_EQ(image.pixelColor(inHeader), QColor(10, 200, 30));
+    EXPECT_EQ(image.pixelColor(inCell), QColor(250, 220, 40));
+    bool frame = false; // a one-pixel line at a fractional position: one of three rows
+    for (int dy = -1; dy <= 1; ++dy)
+        frame = frame || image.pixelColor(onFrame + QPoint(0, dy)) == QColor(192, 192, 192);
+    EXPECT_TRUE(frame);
+    const QPoint beyond(qRound(table.left() + layout->columnWidth(0) + layout->columnWidth(1)) + 3,
+                        qRound(table.top()) + 2);
+    EXPECT_EQ(image.pixelColor(beyond), QColor(Qt::white)) << "nothing right of the table";
+}
+
+TEST(ReportRenderer, TextWiderThanTheMaximumIsCutOffAtItsCell)
+{
+    MemoryTable t;
+    t.setFields(
+        {FieldDef::of("long", FieldType::String, 500), FieldDef::of("next", FieldType::String, 5)});
+    const qsizetype r = t.appendRow();
+    t.setText(r, 0, QString(200, QLatin1Char('W')));
+    ReportSettings settings = ReportSettings::defaults();
+    settings.maxCellWidth = 60;
+    settings.bgColor = ColorIdentifiers::fromColor(QColor(250, 220, 40));
+    ReportLayout *layout = nullptr;
+    const QImage image = drawFirstPage(t, settings, &layout);
+    ASSERT_TRUE(layout->isColumnClipped(0));
+    ASSERT_FALSE(layout->isColumnClipped(1));
+    // The second cell of the data row holds no text: only its ground shows.
+    const QRectF table = layout->tableRect();
+    const int top = qRound(table.top() + layout->rowHeight()) + 1;
+    const int left = qRound(table.left() + layout->columnWidth(0)) + 1;
+    for (int y = top; y < top + layout->rowHeight() - 2; ++y) {
+        for (int x = left; x < left + layout->columnWidth(1) - 2; ++x)
+            ASSERT_EQ(image.pixelColor(x, y), QColor(250, 220, 40)) << x << "," << y;
+    }
 }
 
 bool hasNumber(const QString &text, int number)

@@ -2,6 +2,8 @@
 
 #include "core/text_collation.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -100,6 +102,36 @@ struct KeyedRow {
     uint32_t row;
 };
 
+/// Gives each row of [begin, end) its text's rank in the full collation order as key. The
+/// collator compares distinct texts only, however often each occurs.
+template <typename TextAt>
+void rankByCollation(std::vector<KeyedRow> &items, size_t begin, size_t end,
+                     const TextCollation &collation, const TextAt &textAt)
+{
+    QHash<QStringView, uint32_t> index;
+    std::vector<QStringView> distinct;
+    std::vector<uint32_t> valueOf(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        const QStringView text = textAt(items[i].row);
+        auto it = index.constFind(text);
+        if (it == index.constEnd()) {
+            it = index.insert(text, static_cast<uint32_t>(distinct.size()));
+            distinct.push_back(text);
+        }
+        valueOf[i - begin] = it.value();
+    }
+    std::vector<uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return collation.compare(distinct[a], distinct[b]) < 0;
+    });
+    std::vector<uint32_t> rank(distinct.size());
+    for (uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    for (size_t i = begin; i < end; ++i)
+        items[i].key = rank[valueOf[i - begin]];
+}
+
 /// Multikey sort of text rows: order by four first-level weights at a time
 /// and only descend into runs that still tie, so long shared prefixes cost
 /// little; runs equal to their end go to the full comparison. Ties keep
@@ -111,7 +143,9 @@ void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizet
     constexpr qsizetype kMaxKeyDepth = 256;
     if (end - begin < 2)
         return;
-    if (depth >= kMaxKeyDepth) {
+    constexpr size_t kFewRows = 16;
+    if (depth >= kMaxKeyDepth && end - begin <= kFewRows) {
+        // Only accents, case or what lies past the key depth differ: the collator decides.
         std::sort(items.begin() + begin, items.begin() + end,
                   [&](const KeyedRow &a, const KeyedRow &b) {
                       const int c = collation.compare(textAt(a.row), textAt(b.row));
@@ -121,8 +155,13 @@ void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizet
                   });
         return;
     }
-    for (size_t i = begin; i < end; ++i)
-        items[i].key = weightKey(textAt(items[i].row), depth, collation);
+    if (depth >= kMaxKeyDepth) {
+        // As above, for many rows: each distinct text meets the collator once.
+        rankByCollation(items, begin, end, collation, textAt);
+    } else {
+        for (size_t i = begin; i < end; ++i)
+            items[i].key = weightKey(textAt(items[i].row), depth, collation);
+    }
     std::sort(items.begin() + begin, items.begin() + end, [&](const KeyedRow &a, const KeyedRow &b) {
         if (a.key != b.key)
             return ascending ? a.key < b.key : a.key > b.key;
@@ -132,7 +171,7 @@ void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizet
         size_t j = i + 1;
         while (j < end && items[j].key == items[i].key)
             ++j;
-        if (j - i > 1) {
+        if (j - i > 1 && depth < kMaxKeyDepth) {
             bool longer = false;
             for (size_t k = i; k < j && !longer; ++k)
                 longer = textAt(items[k].row).size() > depth + 4;

@@ -554,10 +554,8 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
         if (progress)
             progress->begin(count);
     };
-    callbacks.rowsCounted = [progress](qint64 rows) {
-        if (progress)
-            progress->totalRows(rows);
-    };
+    if (progress) // counting the rows costs a pass over each table's pages
+        callbacks.rowsCounted = [progress](qint64 rows) { progress->totalRows(rows); };
     callbacks.dataSetStarted = [progress](int position, const QString &tableName) {
         if (progress)
             progress->dataSet(position, tableName);

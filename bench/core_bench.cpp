@@ -124,11 +124,35 @@ void BM_SortWide(benchmark::State &state)
     state.SetLabel(col == 1 ? "integer column" : "text column");
 }
 
+/// Names that differ in accents and case only, in every mix: the rows that reach the
+/// collator after the letter-level keys tie.
+void BM_SortAccentedNames(benchmark::State &state)
+{
+    const QStringList names = {"Émilie", "emilie", "Emilie", "ÉMILIE", "Farid", "farid",
+                               "Zoë",    "Zoe",    "zoe",    "Ørsted", "Orsted", "Ana",
+                               "ana",    "Åsa",    "Asa",    "Çelik",  "Celik"};
+    MemoryTable t;
+    t.setFields({FieldDef::of("name", FieldType::WideString, 40)});
+    t.reserveRows(static_cast<size_t>(kRows));
+    uint32_t seed = 99;
+    for (qsizetype i = 0; i < kRows; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const QString &name = names[static_cast<qsizetype>((seed >> 8) % names.size())];
+        // Every other row carries a number, so there are many distinct texts as well.
+        t.setText(t.appendRow(), 0, i % 2 ? name : name + QString::number(seed % 1000));
+    }
+    for (auto _ : state) {
+        t.sort(0, true);
+        benchmark::DoNotOptimize(t.rowAt(0));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteNotesStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadNotesStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildWideTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SortWide)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortAccentedNames)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

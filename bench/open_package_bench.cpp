@@ -7,6 +7,7 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
 #include "dialogs/message_service.h"
+#include "dialogs/widgets/package_load_progress_dialog.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "query/widgets/query_window.h"
@@ -137,11 +138,17 @@ struct Viewer {
     std::unique_ptr<QueryWindow::Factory> factory;
     std::unique_ptr<MainWindow> window;
 
-    Viewer()
+    std::unique_ptr<PackageLoadProgressDialog> progress;
+
+    explicit Viewer(bool withProgressDialog = false)
     {
         QueryWindow::Services query;
         query.settings = &settings;
         query.messages = &messages;
+        if (withProgressDialog) {
+            progress = std::make_unique<PackageLoadProgressDialog>();
+            query.loadProgress = progress.get();
+        }
         factory = std::make_unique<QueryWindow::Factory>(query);
         MainWindowServices services;
         services.settings = &settings;
@@ -157,11 +164,13 @@ struct Viewer {
     ~Viewer() { window->closeAllQueryWindows(); }
 };
 
-/// From "open this package" until the first data set's grid has painted on screen.
+/// From "open this package" until the first data set's grid has painted on screen; with the
+/// argument 1 the load progress dialog follows the load (shown after its delay, repainted at
+/// its interval), with 0 nothing does.
 void BM_OpenPackageToFirstPaint(benchmark::State &state)
 {
     const QString &file = packageFile();
-    Viewer viewer;
+    Viewer viewer(state.range(0) != 0);
     for (auto _ : state) {
         viewer.window->openPackage(file);
         auto *query = qobject_cast<QueryWindow *>(viewer.window->activeQueryWindow());
@@ -184,8 +193,11 @@ void BM_OpenPackageToFirstPaint(benchmark::State &state)
     }
     state.counters["rows"] = static_cast<double>(kRows);
     state.counters["package_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+    state.SetLabel(state.range(0) != 0 ? "with progress dialog" : "without progress dialog");
 }
 BENCHMARK(BM_OpenPackageToFirstPaint)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->MeasureProcessCPUTime()

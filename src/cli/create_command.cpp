@@ -8,6 +8,7 @@
 #include "packages/package_tables.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
+#include "query/column_width_fitter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -232,8 +233,9 @@ QString CreateCommand::help()
         "                       [--query SQL [QUERY OPTIONS]]... [OPTIONS]\n"
         "Runs each query over the SQLite database DB (opened read-only) and writes the\n"
         "results as the data sets 1, 2, ... of the new package OUT.rcb, each with its SQL\n"
-        "text and a row identifier column SQLROWSUNIQUEIDENTIFIER numbered 1, 2, 3 ...\n"
-        "in result order. An existing OUT.rcb is replaced once the package is complete.\n"
+        "text, a row identifier column SQLROWSUNIQUEIDENTIFIER numbered 1, 2, 3 ...\n"
+        "in result order and a column layout (dsN.ini) with widths fitted to the\n"
+        "content. An existing OUT.rcb is replaced once the package is complete.\n"
         "\n"
         "Query options (they belong to the --query before them):\n"
         "  --notes TEXT               the data set's notes\n"
@@ -284,6 +286,8 @@ int CreateCommand::run(const QStringList &arguments)
         input.table = &tables[q];
         input.notes = spec.notes.value_or(QString());
         input.sql = spec.sql;
+        // A layout sized to the content, so the data set opens readable in any viewer.
+        input.layoutIni = ColumnWidthFitter::fit(tables[q]).toIni();
         for (const CellNoteSpec &n : spec.cellNotes) {
             const QString text = editorNoteText(n.text);
             if (text.size() > PackageTables::kMaxNoteLength)

@@ -1,5 +1,8 @@
 #include "core/memory_table.h"
 
+#include "core/text_collation.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -82,43 +85,14 @@ qint64 toMsecs(const QDateTime &value)
     return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
-/// Fold of one UTF-16 unit; the same fold feeds the sort keys and the full
-/// comparison so the two always agree.
-inline char16_t fold(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    return QChar::toCaseFolded(c);
-}
-
-int compareTextFolded(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t *pa = a.utf16();
-    const char16_t *pb = b.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = fold(pa[i]);
-        const char16_t fb = fold(pb[i]);
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (pa[i] != pb[i])
-            return pa[i] < pb[i] ? -1 : 1;
-    }
-    return 0;
-}
-
-/// Four folded UTF-16 units from depth on, packed so integer order is text order.
-uint64_t foldedKey(QStringView s, qsizetype depth)
+/// Four first-level weights from depth on, packed so integer order is text order.
+uint64_t weightKey(QStringView s, qsizetype depth, const TextCollation &collation)
 {
     uint64_t key = 0;
     for (qsizetype i = depth; i < depth + 4; ++i) {
         key <<= 16;
         if (i < s.size())
-            key |= fold(s.utf16()[i]);
+            key |= collation.weight(s.utf16()[i]);
     }
     return key;
 }
@@ -128,27 +102,66 @@ struct KeyedRow {
     uint32_t row;
 };
 
-/// Multikey sort of text rows: order by four folded units at a time and only
-/// descend into runs that still tie, so long shared prefixes cost little.
-/// Ties keep physical order, which makes the result stable.
+/// Gives each row of [begin, end) its text's rank in the full collation order as key. The
+/// collator compares distinct texts only, however often each occurs.
 template <typename TextAt>
-void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizetype depth, bool ascending,
-                  const TextAt &textAt)
+void rankByCollation(std::vector<KeyedRow> &items, size_t begin, size_t end,
+                     const TextCollation &collation, const TextAt &textAt)
+{
+    QHash<QStringView, uint32_t> index;
+    std::vector<QStringView> distinct;
+    std::vector<uint32_t> valueOf(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        const QStringView text = textAt(items[i].row);
+        auto it = index.constFind(text);
+        if (it == index.constEnd()) {
+            it = index.insert(text, static_cast<uint32_t>(distinct.size()));
+            distinct.push_back(text);
+        }
+        valueOf[i - begin] = it.value();
+    }
+    std::vector<uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return collation.compare(distinct[a], distinct[b]) < 0;
+    });
+    std::vector<uint32_t> rank(distinct.size());
+    for (uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    for (size_t i = begin; i < end; ++i)
+        items[i].key = rank[valueOf[i - begin]];
+}
+
+/// Multikey sort of text rows: order by four first-level weights at a time
+/// and only descend into runs that still tie, so long shared prefixes cost
+/// little; runs equal to their end go to the full comparison. Ties keep
+/// physical order, which makes the result stable.
+template <typename TextAt>
+void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizetype depth,
+                  bool ascending, const TextCollation &collation, const TextAt &textAt)
 {
     constexpr qsizetype kMaxKeyDepth = 256;
     if (end - begin < 2)
         return;
-    if (depth >= kMaxKeyDepth) {
-        std::sort(items.begin() + begin, items.begin() + end, [&](const KeyedRow &a, const KeyedRow &b) {
-            const int c = compareTextFolded(textAt(a.row), textAt(b.row));
-            if (c != 0)
-                return ascending ? c < 0 : c > 0;
-            return a.row < b.row;
-        });
+    constexpr size_t kFewRows = 16;
+    if (depth >= kMaxKeyDepth && end - begin <= kFewRows) {
+        // Only accents, case or what lies past the key depth differ: the collator decides.
+        std::sort(items.begin() + begin, items.begin() + end,
+                  [&](const KeyedRow &a, const KeyedRow &b) {
+                      const int c = collation.compare(textAt(a.row), textAt(b.row));
+                      if (c != 0)
+                          return ascending ? c < 0 : c > 0;
+                      return a.row < b.row;
+                  });
         return;
     }
-    for (size_t i = begin; i < end; ++i)
-        items[i].key = foldedKey(textAt(items[i].row), depth);
+    if (depth >= kMaxKeyDepth) {
+        // As above, for many rows: each distinct text meets the collator once.
+        rankByCollation(items, begin, end, collation, textAt);
+    } else {
+        for (size_t i = begin; i < end; ++i)
+            items[i].key = weightKey(textAt(items[i].row), depth, collation);
+    }
     std::sort(items.begin() + begin, items.begin() + end, [&](const KeyedRow &a, const KeyedRow &b) {
         if (a.key != b.key)
             return ascending ? a.key < b.key : a.key > b.key;
@@ -158,12 +171,13 @@ void sortTextRows(std::vector<KeyedRow> &items, size_t begin, size_t end, qsizet
         size_t j = i + 1;
         while (j < end && items[j].key == items[i].key)
             ++j;
-        if (j - i > 1) {
+        if (j - i > 1 && depth < kMaxKeyDepth) {
             bool longer = false;
             for (size_t k = i; k < j && !longer; ++k)
                 longer = textAt(items[k].row).size() > depth + 4;
-            // Equal keys over whole strings: only length, NUL padding or case can still differ.
-            sortTextRows(items, i, j, longer ? depth + 4 : kMaxKeyDepth, ascending, textAt);
+            // Equal keys over whole strings: only length, accents or case can still differ.
+            sortTextRows(items, i, j, longer ? depth + 4 : kMaxKeyDepth, ascending, collation,
+                         textAt);
         }
         i = j;
     }
@@ -648,7 +662,7 @@ void MemoryTable::copyValue(qsizetype row, int col, const MemoryTable &src, qsiz
     }
 }
 
-void MemoryTable::sort(int col, bool ascending)
+void MemoryTable::sort(int col, bool ascending, const QLocale &locale)
 {
     const Column &c = column(col);
     const size_t n = static_cast<size_t>(m_rowCount);
@@ -676,10 +690,15 @@ void MemoryTable::sort(int col, bool ascending)
         sortBy([&](uint32_t a, uint32_t b) { return c.floats[a] < c.floats[b]; });
         break;
     case StorageClass::Text: {
+        TextCollation collation(locale);
         std::vector<KeyedRow> items(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = 0; i < rows.size(); ++i) {
             items[i].row = rows[i];
-        sortTextRows(items, 0, items.size(), 0, ascending, [&](uint32_t r) { return c.text(r); });
+            collation.add(c.text(rows[i]));
+        }
+        collation.weigh();
+        sortTextRows(items, 0, items.size(), 0, ascending, collation,
+                     [&](uint32_t r) { return c.text(r); });
         for (size_t i = 0; i < rows.size(); ++i)
             rows[i] = items[i].row;
         break;

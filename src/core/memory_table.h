@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -99,8 +100,9 @@ public:
 
     // Display order.
     /// Stable sort on one field (NULLs first when ascending, last when
-    /// descending); text compares ignoring case first, then by case.
-    void sort(int col, bool ascending);
+    /// descending); text is ordered the way the locale's language orders it
+    /// (TextCollation: letters first, then accents, then case).
+    void sort(int col, bool ascending, const QLocale &locale = QLocale());
     /// Back to physical order.
     void clearOrder();
     int sortField() const { return m_sortField; }

@@ -55,6 +55,23 @@ std::vector<SummaryRow> summaryRows(const MemoryTable &summary)
     return rows;
 }
 
+/// Rows of every table file that was extracted; files that cannot be counted add nothing.
+qint64 countTableRows(TableStore &store, const std::vector<SummaryRow> &rows,
+                      const QHash<int, QString> &extractErrors)
+{
+    qint64 total = 0;
+    for (const SummaryRow &row : rows) {
+        if (!extractErrors.contains(row.datasetId))
+            total += std::max<qint64>(store.rowCount(PackageTables::tableName(row.datasetId)), 0);
+    }
+    return total;
+}
+
+bool stopRequested(const PackageReader::Callbacks &callbacks)
+{
+    return callbacks.stopRequested && callbacks.stopRequested();
+}
+
 qint64 freeDiskBytes(const QString &folder)
 {
     const QStorageInfo info(folder);
@@ -142,10 +159,14 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     const TableStore::Result dbOpened = store.openDatabase();
     if (!dbOpened)
         return failure(dbOpened.errorText);
+    if (callbacks.rowsCounted && m_readTables)
+        callbacks.rowsCounted(countTableRows(store, rows, extractErrors));
 
     // Second pass: each data set with its table, layout, SQL and notes.
     int position = 0;
     for (const SummaryRow &row : rows) {
+        if (stopRequested(callbacks))
+            return {Status::Cancelled, {}};
         if (callbacks.dataSetStarted)
             callbacks.dataSetStarted(position, PackageTables::tableName(row.datasetId));
         PackageDataSet dataSet;
@@ -158,6 +179,8 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
 
         const QString error = readDataSetParts(zip, store, callbacks, dataSet,
                                                extractErrors.value(row.datasetId));
+        if (!error.isEmpty() && stopRequested(callbacks))
+            return {Status::Cancelled, {}};
         if (!error.isEmpty() && (!callbacks.dataSetFailed || !callbacks.dataSetFailed(dataSet, error)))
             return failure(error);
         ++position;

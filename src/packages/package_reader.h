@@ -42,6 +42,7 @@ public:
         Ok,
         NotAPackage, ///< no "summary" entry
         Error,       ///< errorText says what failed
+        Cancelled,   ///< stopRequested said so; the data sets delivered stay delivered
     };
 
     struct Result {
@@ -53,6 +54,12 @@ public:
     struct Callbacks {
         /// The summary was read: how many data sets follow.
         std::function<void(int dataSetCount)> summaryRead;
+        /// The table files are in place: the rows they hold in all (0 when none could be
+        /// counted). Comes before the first data set, only when tables are read.
+        std::function<void(qint64 totalRows)> rowsCounted;
+        /// Asked before each data set and when a table read stops; true cancels the read
+        /// (Status::Cancelled). A progress callback that returns false should make it true.
+        std::function<bool()> stopRequested;
         /// Reading of a data set's table begins.
         std::function<void(int position, const QString &tableName)> dataSetStarted;
         /// Each data set as soon as it is read; return false to stop reading.

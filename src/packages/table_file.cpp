@@ -448,6 +448,19 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
     return fields;
 }
 
+qint64 TableFile::rowCount(const QString &path, const QString &table)
+{
+    if (!SqliteConnection::hasDatabaseHeader(path))
+        return -1;
+    SqliteConnection db;
+    if (!db.openReadOnly(path, nullptr))
+        return -1;
+    const WorkBudget budget(db.handle(), QFileInfo(path).size());
+    if (!checkSchema(db, QString(), table, nullptr) || !readFields(db, QString(), table, nullptr))
+        return -1;
+    return countRows(db, table);
+}
+
 bool TableFile::read(const QString &path, const QString &table, MemoryTable &out,
                      const Progress &progress, QString *errorText)
 {

@@ -50,6 +50,9 @@ class TableFile
     static bool read(const QString &path, const QString &table, MemoryTable &out,
                      const Progress &progress, QString *errorText);
 
+    /// Rows of the table, after the checks read() makes before reading; -1 when it cannot be read.
+    static qint64 rowCount(const QString &path, const QString &table);
+
     /// Checks that schema holds table as a plain table and nothing but its
     /// field list, indexes and the engine's own tables: no views, no triggers.
     static bool checkSchema(const SqliteConnection &db, const QString &schema, const QString &table,

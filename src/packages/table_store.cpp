@@ -183,6 +183,14 @@ QString TableStore::findTableFile(const QString &name)
     return {};
 }
 
+qint64 TableStore::rowCount(const QString &name)
+{
+    const QString file = TableFile::isValidTableName(name) ? findTableFile(name) : QString();
+    if (!isOpen() || file.isEmpty())
+        return -1;
+    return TableFile::rowCount(QDir(m_folder).filePath(file), file.chopped(4));
+}
+
 TableStore::Result TableStore::openTable(const QString &name, MemoryTable &table,
                                          const Progress &progress)
 {

@@ -72,6 +72,8 @@ class TableStore
 
     /// Reads the table with its exact stored field types into table.
     Result openTable(const QString &name, MemoryTable &table, const Progress &progress = {});
+    /// Rows of the table (its file checked as openTable() does), or -1 when it cannot be read.
+    qint64 rowCount(const QString &name);
     /// Writes the source as table name (replacing a table of that name), its
     /// rows in display order; on failure the table file is missing.
     Result createTableFrom(const QString &name, const MemoryTable &source);

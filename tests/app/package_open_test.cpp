@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -426,8 +427,8 @@ TEST(PackageLoadProgressDialog, TellsTheDataSetAndRowsAndShowsOnlyForSlowLoads)
     dialog.begin(3);
     dialog.dataSet(1, QStringLiteral("ds2"));
     dialog.rows(12345);
-    EXPECT_EQ(dialog.value(), 1);
-    EXPECT_EQ(dialog.maximum(), 3);
+    EXPECT_EQ(dialog.value(), LoadProgressMeter::kSteps / 3) << "no row total: data sets count";
+    EXPECT_EQ(dialog.maximum(), LoadProgressMeter::kSteps);
     EXPECT_EQ(dialog.labelText(), QStringLiteral("Reading data set 2 of 3 (ds2)...\n%1 rows read")
                                       .arg(QLocale().toString(12345)));
     EXPECT_FALSE(dialog.isVisible());
@@ -442,6 +443,72 @@ TEST(PackageLoadProgressDialog, TellsTheDataSetAndRowsAndShowsOnlyForSlowLoads)
     EXPECT_TRUE(dialog.isVisible());
     dialog.end();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+int barPercent(const PackageLoadProgressDialog &dialog)
+{
+    const auto *bar = dialog.findChild<QProgressBar *>();
+    return static_cast<int>(100LL * (bar->value() - bar->minimum()) /
+                            (bar->maximum() - bar->minimum()));
+}
+
+TEST(PackageLoadProgressDialog, TheBarFollowsRowsAcrossDataSets)
+{
+    QWidget parent;
+    PackageLoadProgressDialog dialog(&parent);
+    dialog.begin(2);
+    dialog.totalRows(1'000'000);
+    dialog.dataSet(0, QStringLiteral("ds1"));
+    EXPECT_EQ(barPercent(dialog), 0);
+    dialog.rows(250'000);
+    EXPECT_EQ(barPercent(dialog), 25);
+    dialog.rows(400'000);
+    dialog.dataSet(1, QStringLiteral("ds2"));
+    dialog.rows(300'000);
+    EXPECT_EQ(barPercent(dialog), 70);
+    EXPECT_TRUE(dialog.labelText().contains(QStringLiteral("data set 2 of 2 (ds2)")))
+        << dialog.labelText().toStdString();
+    EXPECT_TRUE(dialog.labelText().contains(QLocale().toString(700'000)));
+    dialog.end();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(PackageLoadProgressDialog, CancelAsksTheLoaderToStopUntilTheNextLoad)
+{
+    QWidget parent;
+    PackageLoadProgressDialog dialog(&parent);
+    dialog.begin(1);
+    dialog.show();
+    EXPECT_FALSE(dialog.cancelRequested());
+    auto *cancel = dialog.findChild<QPushButton *>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    EXPECT_TRUE(dialog.cancelRequested());
+    dialog.rows(10);
+    EXPECT_TRUE(dialog.cancelRequested()) << "stays until the loader has ended";
+    dialog.end();
+    dialog.begin(1);
+    EXPECT_FALSE(dialog.cancelRequested()) << "a new load is not cancelled by the last one";
+}
+
+TEST(PackageLoadProgressDialog, TitleAndCaptionFitItsWidth)
+{
+    QWidget parent;
+    PackageLoadProgressDialog dialog(&parent);
+    dialog.begin(12);
+    dialog.totalRows(123'456'789);
+    dialog.dataSet(10, QStringLiteral("ds11"));
+    dialog.rows(98'765'432);
+    dialog.show();
+    dialog.adjustSize();
+    const QFontMetrics metrics(dialog.font());
+    EXPECT_GE(dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()) + 100)
+        << "room for the title beside the title bar's buttons";
+    const auto *label = dialog.findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "the caption is not cut";
+    dialog.end();
 }
 
 } // namespace

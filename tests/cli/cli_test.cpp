@@ -1,5 +1,6 @@
 #include "packages/package_reader.h"
 #include "packages/table_store.h"
+#include "query/column_layout.h"
 #include "support/cli_harness.h"
 #include "support/zip_layout.h"
 
@@ -7,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -125,6 +128,52 @@ TEST_F(Cli, CreateThenInfoRoundTrip)
     EXPECT_EQ(extras.notes.intValue(1, 2), 4);
     EXPECT_EQ(extras.notes.intValue(1, 3), 2);
     EXPECT_EQ(extras.notes.textValue(1, 4), u"born\r\nin 1980\r\n");
+}
+
+TEST_F(Cli, CreatedDataSetsCarryALayoutFittedToTheirContent)
+{
+    ASSERT_EQ(runCli({"create", path("p.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                      "SELECT id, name, born, score FROM customers", "--query",
+                      "SELECT 'x' AS a_rather_long_caption"})
+                  .exitCode,
+              0);
+    auto store = TableStore::create();
+    PackageReader::Extras extras;
+    std::vector<PackageDataSet> dataSets;
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetRead = [&](PackageDataSet &d) {
+        dataSets.push_back(std::move(d));
+        return true;
+    };
+    ASSERT_TRUE(PackageReader().read(path("p.rcb"), {}, *store, callbacks, extras).ok());
+    ASSERT_EQ(dataSets.size(), 2u);
+
+    // Widths against the viewer's grid font: at least the widest text and the cell margins,
+    // and not much more.
+    const QTableView grid;
+    const QFontMetrics metrics(grid.font());
+    for (const PackageDataSet &d : dataSets) {
+        ASSERT_TRUE(d.hasLayout) << d.tableName.toStdString() << ".ini is in the package";
+        const MemoryTable &t = d.table;
+        const ColumnLayout layout = ColumnLayout::parse(d.layoutIni, t.fieldCount());
+        EXPECT_EQ(layout.toIni(), d.layoutIni) << "written as the viewer writes layouts";
+        for (int f = 0; f < t.fieldCount(); ++f) {
+            const ColumnLayout::Column &c = layout.columns[static_cast<size_t>(f)];
+            const std::string what =
+                d.tableName.toStdString() + " " + t.field(f).name.toStdString();
+            if (t.field(f).name == QLatin1String("SQLROWSUNIQUEIDENTIFIER")) {
+                EXPECT_EQ(c.visible, false) << what;
+                continue;
+            }
+            int widest = metrics.horizontalAdvance(t.field(f).label());
+            for (qsizetype r = 0; r < t.rowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(t.displayText(r, f)));
+            EXPECT_EQ(c.visible, true) << what;
+            ASSERT_TRUE(c.width.has_value()) << what;
+            EXPECT_GE(*c.width, widest + 6) << what;
+            EXPECT_LE(*c.width, widest + 30) << what;
+        }
+    }
 }
 
 TEST_F(Cli, ColumnTypesFollowDeclarationsAndValues)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
+
+#include <algorithm>
 #include <numeric>
+#include <optional>
 
 using namespace rowcrate;
 
@@ -107,17 +111,72 @@ TEST(MemoryTable, SortIsStableWithNullsAtTheLowEnd)
     EXPECT_EQ(t.rowAt(4), 4);
 }
 
-TEST(MemoryTable, TextSortsIgnoringCaseThenByCase)
+TEST(MemoryTable, TextSortsTheWayTheLanguageDoes)
 {
-    MemoryTable t = makeTable();
-    for (const char16_t *s : {u"beta", u"Alpha", u"alpha", u"ALPHA", u"Äpfel", u"b", u"alphabet", u""}) {
-        t.setText(t.appendRow(), 2, s);
+    struct Case {
+        const char *what;
+        const char *locale;
+        std::vector<std::optional<QString>> values; // nullopt is NULL
+        std::vector<qsizetype> ascending;           // physical rows in display order
+    };
+    const std::vector<Case> cases = {
+        {"accented letters go with their base letter",
+         "fr_FR",
+         {"Farid", "Émilie", "Emil", "Eve", "édith", "Zoé"},
+         {4, 2, 1, 3, 0, 5}},
+        {"letters first, case second (lower case first)",
+         "en_US",
+         {"beta", "Alpha", "alpha", "ALPHA", "Äpfel", "b", "alphabet"},
+         {2, 1, 3, 6, 4, 5, 0}},
+        {"digits before letters, compared as text",
+         "en_US",
+         {"item10", "item2", "Item1", "1", "a", "10"},
+         {3, 5, 4, 2, 0, 1}},
+        {"empty text first, NULL before it",
+         "en_US",
+         {"b", "", std::nullopt, "a", ""},
+         {2, 1, 4, 3, 0}},
+        {"equal texts keep their physical order",
+         "en_US",
+         {"x", "same", "Same", "same", "x", "same"},
+         {1, 3, 5, 2, 0, 4}},
+        {"a NUL unit sorts after the end of the text",
+         "en_US",
+         {QStringLiteral("ab") + QChar(0), "abc", "ab"},
+         {2, 0, 1}},
+        {"Swedish puts Ö after Z", "sv_SE", {"Öberg", "Zander", "Olsson"}, {2, 1, 0}},
+        {"German puts Ö with O", "de_DE", {"Öberg", "Zander", "Olsson"}, {0, 2, 1}},
+        {"the C locale sorts like English, not by code",
+         "C",
+         {"Farid", "Émilie", "emma"},
+         {1, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        MemoryTable t;
+        t.setFields({FieldDef::of("s", FieldType::WideString, 40)});
+        for (const auto &v : c.values) {
+            const qsizetype r = t.appendRow();
+            if (v)
+                t.setText(r, 0, *v);
+        }
+        const QLocale locale(QString::fromLatin1(c.locale));
+        t.sort(0, true, locale);
+        EXPECT_EQ(order(t), c.ascending) << c.what;
+
+        // Descending reverses the groups of equal values; each group keeps its physical order.
+        std::vector<std::vector<qsizetype>> groups;
+        for (const qsizetype r : c.ascending) {
+            if (groups.empty() || c.values[static_cast<size_t>(groups.back().front())] !=
+                                      c.values[static_cast<size_t>(r)])
+                groups.emplace_back();
+            groups.back().push_back(r);
+        }
+        std::vector<qsizetype> descending;
+        for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+            descending.insert(descending.end(), g->begin(), g->end());
+        t.sort(0, false, locale);
+        EXPECT_EQ(order(t), descending) << c.what << " (descending)";
     }
-    t.sort(2, true);
-    QStringList sorted;
-    for (qsizetype p = 0; p < t.rowCount(); ++p)
-        sorted << t.textValue(t.rowAt(p), 2).toString();
-    EXPECT_EQ(sorted, (QStringList{"", "ALPHA", "Alpha", "alpha", "alphabet", "b", "beta", "Äpfel"}));
 }
 
 TEST(MemoryTable, RemovingARowKeepsTheOrderConsistent)
@@ -158,31 +217,39 @@ TEST(MemoryTable, SetValueConvertsOrRefuses)
     EXPECT_TRUE(copy.isNull(c, 1));
 }
 
-TEST(MemoryTable, TextSortMatchesAReferenceOrderInBothDirections)
+TEST(MemoryTable, TextSortMatchesTheCollatorInBothDirections)
 {
-    // Long shared prefixes, NUL padding, case pairs and duplicates exercise
-    // every branch of the key-by-key sort.
+    // Long shared prefixes, case and accent pairs and duplicates exercise every branch of the
+    // key-by-key sort; the reference is the language's collator itself, ties by code units.
     MemoryTable t;
     t.setFields({FieldDef::of("s", FieldType::WideMemo)});
     const QString prefix(300, QChar(u'p'));
-    const QStringList pool = {"ab", QString("ab") + QChar(0), "AB", "aB", "abc", "", "Zeta", "zeta",
-                              prefix + "b", prefix + "A", prefix + "a", prefix, "ÉCOLE", "école", "ecole"};
+    const QStringList pool = {
+        "ab",    "AB",    "aB",         "abc",        "",           "Zeta",   "zeta",
+        "Émile", "emile", prefix + "b", prefix + "A", prefix + "a", prefix,   prefix + "é",
+        "ÉCOLE", "école", "ecole",      "côte",       "coté",       "cote",   "Öl",
+        "Ol",    "ol",    "Ørsted",     "Åse",        "Zürich",     "Zurich", "Ñandú",
+        "Nube",  "x-ray", "x ray",      "42",         "4.2",        "Lætitia"};
     uint32_t seed = 7;
     for (int i = 0; i < 3000; ++i) {
         seed = seed * 1103515245u + 12345u;
         t.setText(t.appendRow(), 0, pool[(seed >> 8) % pool.size()]);
     }
-    for (bool ascending : {true, false}) {
-        std::vector<qsizetype> expected(static_cast<size_t>(t.rowCount()));
-        std::iota(expected.begin(), expected.end(), 0);
-        std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
-            const QString x = t.textValue(a, 0).toString(), y = t.textValue(b, 0).toString();
-            int c = x.toCaseFolded().compare(y.toCaseFolded());
-            if (c == 0)
-                c = x.compare(y);
-            return ascending ? c < 0 : c > 0;
-        });
-        t.sort(0, ascending);
-        EXPECT_EQ(order(t), expected) << (ascending ? "ascending" : "descending");
+    for (const char *name : {"en_US", "de_DE", "sv_SE", "es_ES", "fr_FR"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        QCollator collator(locale);
+        for (bool ascending : {true, false}) {
+            std::vector<qsizetype> expected(static_cast<size_t>(t.rowCount()));
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+                const QStringView x = t.textValue(a, 0), y = t.textValue(b, 0);
+                int c = collator.compare(x, y);
+                if (c == 0)
+                    c = x.compare(y);
+                return ascending ? c < 0 : c > 0;
+            });
+            t.sort(0, ascending, locale);
+            EXPECT_EQ(order(t), expected) << name << (ascending ? " ascending" : " descending");
+        }
     }
 }

@@ -100,14 +100,20 @@ class RecordingProgress : public LoadProgress
 {
   public:
     void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
+    void totalRows(qint64 rows) override { events << QStringLiteral("total %1").arg(rows); }
     void dataSet(int position, const QString &name) override
     {
         events << QStringLiteral("data set %1 %2").arg(position).arg(name);
     }
     void rows(qint64 rowsRead) override { events << QStringLiteral("rows %1").arg(rowsRead); }
+    bool cancelRequested() const override
+    {
+        return !cancelAt.isEmpty() && events.contains(cancelAt);
+    }
     void end() override { events << QStringLiteral("end"); }
 
     QStringList events;
+    QString cancelAt; ///< "Cancel" is pressed once this event has come
 };
 
 class QueryWindowTest : public ::testing::Test
@@ -380,8 +386,8 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_LE(list->header()->sectionViewportPosition(1) + 60, list->viewport()->width())
         << "the row counts stay in view";
     EXPECT_TRUE(w.hasVisibleDataSet());
-    EXPECT_EQ(progress.events, QStringList({"begin 2", "data set 0 ds1", "rows 3", "data set 1 ds2",
-                                            "rows 2", "end"}));
+    EXPECT_EQ(progress.events, QStringList({"begin 2", "total 5", "data set 0 ds1", "rows 3",
+                                            "data set 1 ds2", "rows 2", "end"}));
 
     ResultsView *fruit = view(w, 1);
     EXPECT_EQ(fruit->sqlText(), "SELECT name, qty, pic\nFROM fruit");
@@ -665,9 +671,68 @@ TEST_F(QueryWindowTest, LongTablesReportTheirProgress)
     writeRawPackage(path("big.rcb"), summaryWithIds({0}), {{0, &big}});
     QueryWindow &w = newWindow();
     w.loadPackage(path("big.rcb"), {});
-    EXPECT_EQ(progress.events,
-              QStringList({"begin 1", "data set 0 ds1", "rows 65536", "rows 70000", "end"}));
+    EXPECT_EQ(progress.events, QStringList({"begin 1", "total 70000", "data set 0 ds1",
+                                            "rows 65536", "rows 70000", "end"}));
     EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 70000"}));
+}
+
+TEST_F(QueryWindowTest, CancellingStopsReadingKeepsWhatWasReadAndSaysSo)
+{
+    MemoryTable big;
+    big.setFields({FieldDef::of("n", FieldType::Integer),
+                   FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    for (int i = 0; i < 70000; ++i) {
+        const qsizetype r = big.appendRow();
+        big.setInt(r, 0, i);
+        big.setInt(r, 1, i + 1);
+    }
+    const MemoryTable first = ds1Table();
+    const MemoryTable last = ds2Table();
+    std::vector<PackageDataSetInput> inputs(3);
+    inputs[0].table = &first;
+    inputs[1].table = &big;
+    inputs[2].table = &last;
+    PackageWriteOptions options;
+    options.outputPath = path(QStringLiteral("cancel.rcb"));
+    options.comments = QStringLiteral("not reached");
+    auto writerStore = TableStore::create();
+    ASSERT_TRUE(
+        PackageWriter().write(inputs, options, *writerStore, [](const QString &) {}).success);
+
+    struct Case {
+        const char *what;
+        QString cancelAt;
+        QStringList tabs;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"in the middle of a table: that data set is dropped",
+         "rows 65536",
+         {" Data set 1 (package)", " Messages"},
+         "Loading was cancelled: 1 of 3 data sets were read."},
+        {"as a table ends: it stays, the next one is not started",
+         "rows 70000",
+         {" Data set 1 (package)", " Data set 2 (package)", " Messages"},
+         "Loading was cancelled: 2 of 3 data sets were read."},
+    };
+    for (const Case &c : cases) {
+        progress.events.clear();
+        progress.cancelAt = c.cancelAt;
+        QueryWindow &w = newWindow();
+        w.loadPackage(options.outputPath, {});
+
+        EXPECT_TRUE(messages.shown.isEmpty()) << c.what << ": no error box for a cancel";
+        EXPECT_EQ(tabs(w), c.tabs) << c.what;
+        EXPECT_EQ(pages(w)->currentWidget()->objectName(), "tabMessages") << c.what;
+        EXPECT_EQ(child<QTextEdit>(w, "mmMessages")->toPlainText(), c.message) << c.what;
+        EXPECT_EQ(progress.events.first(), "begin 3");
+        EXPECT_EQ(progress.events.at(1), "total 70005") << "rows of every table, before reading";
+        EXPECT_EQ(progress.events.last(), "end") << c.what;
+        EXPECT_FALSE(progress.events.contains("data set 2 ds3")) << c.what;
+        EXPECT_TRUE(w.sqlEditorControl()->text().isEmpty()) << c.what << ": comments not read";
+        EXPECT_TRUE(w.isPackageLoaded()) << c.what;
+        EXPECT_FALSE(w.isPackageLoading()) << c.what;
+    }
 }
 
 TEST_F(QueryWindowTest, CtrlNInAGridReachesTheNotesEditorThroughTheMainWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/load_progress.h"
+#include "query/load_progress_meter.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -9,14 +10,16 @@ namespace rowcrate
 {
 
 /**
- * Shows how far the loading of a package has come: which data set of how many is being read
- * and how many of its rows so far. Window-modal over its parent and without a cancel button
- * (a load runs to its end). It appears only once a load has taken kShowDelayMs, so quick
- * loads never flash it; it is never run with exec(), so nothing waits on it.
+ * Shows how far the loading of a package has come: the bar follows the rows read against the
+ * rows all table files hold, the caption names the data set being read. Window-modal over its
+ * parent, with a "Cancel" button (or Escape, or closing it) that asks the loader to stop; the
+ * data sets read by then stay. It appears only once a load has taken kShowDelayMs, so quick
+ * loads never flash it; it is never run with exec(), so nothing waits on it. It is wide enough
+ * for its title and for the longest caption, so neither is cut.
  *
- * Calls go begin(), then dataSet() and rows() for each data set, then end(), which hides it.
- * While it is visible, pending events other than user input (repaints) run at most every
- * kRepaintIntervalMs.
+ * Calls go begin(), totalRows(), then dataSet() and rows() for each data set, then end(), which
+ * hides it. While it is visible, pending events (repaints and its own button) run at most every
+ * kRepaintIntervalMs; being modal, it is the only window that takes input meanwhile.
  */
 class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
 {
@@ -28,23 +31,28 @@ class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
 
     explicit PackageLoadProgressDialog(QWidget *parent = nullptr);
 
-    /// A load of `dataSetCount` data sets starts.
+    /// A load of `dataSetCount` data sets starts; an earlier cancel is forgotten.
     void begin(int dataSetCount) override;
+    /// The table files hold `rows` rows in all.
+    void totalRows(qint64 rows) override;
     /// Reading the data set at 0-based `index`, from the table `tableName`, starts.
     void dataSet(int index, const QString &tableName) override;
     /// `count` rows of the current data set have been read.
     void rows(qint64 count) override;
+    /// Whether "Cancel" was pressed since begin().
+    bool cancelRequested() const override;
     /// The load is over; hides the dialog.
     void end() override;
 
   private:
     void updateText();
     void keepCurrent();
+    QString captionText(int index, int count, const QString &tableName, qint64 rowsRead,
+                        qint64 totalRows) const;
+    int minimumReadableWidth() const;
 
-    int m_dataSetCount = 0;
-    int m_index = 0;
+    LoadProgressMeter m_meter;
     QString m_tableName;
-    qint64 m_rows = 0;
     QElapsedTimer m_sinceBegin;
     QElapsedTimer m_sinceRepaint;
 };

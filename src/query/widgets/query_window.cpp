@@ -557,15 +557,20 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
 
     LoadProgress *progress = m_services.loadProgress;
     bool begun = false;
+    int dataSetCount = 0;
+    int dataSetsRead = 0;
     QStringList missingTables;
     QString addError;
     PackageReader::Extras extras;
     PackageReader::Callbacks callbacks;
-    callbacks.summaryRead = [progress, &begun](int count) {
+    callbacks.summaryRead = [progress, &begun, &dataSetCount](int count) {
         begun = true;
+        dataSetCount = count;
         if (progress)
             progress->begin(count);
     };
+    if (progress) // counting the rows costs a pass over each table's pages
+        callbacks.rowsCounted = [progress](qint64 rows) { progress->totalRows(rows); };
     callbacks.dataSetStarted = [progress](int position, const QString &tableName) {
         if (progress)
             progress->dataSet(position, tableName);
@@ -576,14 +581,16 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
         // Keeps the window painted during long reads; input waits, so nothing can act on a
         // half-filled window.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
+        return !(progress && progress->cancelRequested());
     };
+    callbacks.stopRequested = [progress] { return progress && progress->cancelRequested(); };
     callbacks.dataSetRead = [&](PackageDataSet &dataSet) {
         // A data set without its table still takes its tab, so later data sets keep their
         // numbers and their cell notes.
         MemoryTable table = dataSet.hasTable ? std::move(dataSet.table) : emptyDataSetTable();
         if (!dataSet.hasTable)
             missingTables << dataSet.tableName;
+        ++dataSetsRead;
         return m_registry->addPackageDataSet(
             dataSet.position, std::move(table), dataSet.hasSql ? dataSet.sql : QString(),
             dataSet.notes, dataSet.hasLayout ? dataSet.layoutIni : QByteArray(), &addError);
@@ -604,6 +611,13 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
         m_services.messages->showErrorBox(tr("Error opening data file."),
                                           tr("File name: %1 \r\n\r\nIs not a valid %2 data file.")
                                               .arg(fileName, QStringLiteral("Rowcrate Viewer")));
+        return;
+    }
+    if (result.status == PackageReader::Status::Cancelled) {
+        // Like a failed read: the data sets read stay, the rest of the package is not loaded.
+        m_registry->showQueryError(tr("Loading was cancelled: %1 of %2 data sets were read.")
+                                       .arg(dataSetsRead)
+                                       .arg(dataSetCount));
         return;
     }
     if (!addError.isEmpty())

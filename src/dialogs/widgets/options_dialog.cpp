@@ -3,6 +3,7 @@
 #include "app/settings_section.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
+#include "dialogs/help_topics.h"
 #include "dialogs/widgets/header_panel.h"
 
 #include <QCheckBox>
@@ -65,6 +66,7 @@ OptionsDialog::OptionsDialog(OptionValues &options, SettingsStore &settings, QWi
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(tr("Options"));
+    HelpTopics::setContext(this, HelpTopics::kOptions);
     setFixedSize(width(), kClientHeight);
     copyButton()->hide();
     okButton()->setDefault(true);

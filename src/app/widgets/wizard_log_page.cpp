@@ -22,7 +22,8 @@ WizardLogPage::WizardLogPage(QWidget *parent) : QWizardPage(parent)
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("mmLog"));
     m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (file names) wrap, so the newest lines never scroll out of sight sideways.
+    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(m_log, 1);
     m_buttons = new QHBoxLayout;

@@ -45,6 +45,7 @@ struct CreateOptions {
     std::optional<QString> comments;
     QString passwordFile;
     bool askPassword = false;
+    std::optional<ZipEncryption> encryption;
     int level = 2;
     bool verbose = false;
     bool help = false;
@@ -106,6 +107,16 @@ QString parse(const QStringList &arguments, CreateOptions &o)
                 if (!args.noValue())
                     return args.errorText();
                 o.askPassword = true;
+            } else if (option == QLatin1String("--encryption")) {
+                if (!args.value(value))
+                    return args.errorText();
+                if (value == QLatin1String("zip20"))
+                    o.encryption = ZipEncryption::Compatible;
+                else if (value == QLatin1String("aes256"))
+                    o.encryption = ZipEncryption::Aes256;
+                else
+                    return QStringLiteral("--encryption must be zip20 or aes256, not '%1'")
+                        .arg(value);
             } else if (option == QLatin1String("--level")) {
                 if (!args.value(value))
                     return args.errorText();
@@ -135,6 +146,8 @@ QString parse(const QStringList &arguments, CreateOptions &o)
         return QStringLiteral("at least one --query is needed");
     if (!o.passwordFile.isEmpty() && o.askPassword)
         return QStringLiteral("--password-file and --encrypt exclude each other");
+    if (o.encryption && o.passwordFile.isEmpty() && !o.askPassword)
+        return QStringLiteral("--encryption needs --password-file or --encrypt");
     for (size_t q = 0; q < o.queries.size(); ++q) {
         std::set<std::pair<qint64, int>> cells;
         for (const CellNoteSpec &n : o.queries[q].cellNotes) {
@@ -247,6 +260,10 @@ QString CreateCommand::help()
         "  --comments TEXT            the package comments (default: none)\n"
         "  --password-file FILE       protect the package with the first line of FILE\n"
         "  --encrypt                  protect it with a password typed on the terminal\n"
+        "  --encryption zip20|aes256  how a protected package is encrypted: zip20, the\n"
+        "                             compatible form every ZIP tool opens (default),\n"
+        "                             or aes256, strong AES-256 (the compatible form can\n"
+        "                             be broken by anyone who knows part of the contents)\n"
         "  --level 1|2|3              compression: 1 fast, 2 normal (default), 3 maximum\n"
         "  -v, --verbose              write the progress log to standard error\n"
         "  -h, --help                 show this help\n"
@@ -311,6 +328,7 @@ int CreateCommand::run(const QStringList &arguments)
     PackageWriteOptions options;
     options.outputPath = o.output;
     options.password = password;
+    options.encryption = o.encryption.value_or(ZipEncryption::Compatible);
     options.compression = o.level;
     options.comments = o.comments.value_or(QString());
     QStringList dataSetErrors;

@@ -14,6 +14,7 @@
 #include "dialogs/message_texts.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/system_desktop_shell.h"
+#include "dialogs/widgets/dialog_wizard_prompts.h"
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/package_load_progress_dialog.h"
 #include "dialogs/widgets/password_dialog.h"
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
     app.installEventFilter(&help);
     ViewerCommands commands(settings, shell, help,
                             paths.localDataFolder + QStringLiteral("Updates/"));
+    DialogWizardPrompts wizardPrompts;
+    commands.setDialogServices({&options, &messageBox, &wizardPrompts});
     MainWindow mainWindow(services);
     mainWindow.setCommands(&commands);
 

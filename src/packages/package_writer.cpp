@@ -69,7 +69,8 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     }
 
     ZipArchiveWriter zip;
-    ZipResult z = zip.create(options.outputPath, options.password, options.compression);
+    ZipResult z = zip.create(options.outputPath, options.password, options.compression,
+                             options.encryption);
     if (!z.ok())
         return fail(z);
     ArchiveGuard guard{zip};

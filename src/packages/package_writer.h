@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/memory_table.h"
+#include "packages/zip_encryption.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,7 @@ struct PackageDataSetInput {
 struct PackageWriteOptions {
     QString outputPath;
     QByteArray password; ///< UTF-8 bytes; empty writes an unprotected package
+    ZipEncryption encryption = ZipEncryption::Compatible; ///< used with a password
     int compression = 2; ///< 1 "Minimum", 2 "Normal", 3 "Maximum"
     QString comments;
 };

@@ -62,7 +62,7 @@ int ZipArchiveWriter::deflateLevel(int compressionSetting)
 }
 
 ZipResult ZipArchiveWriter::create(const QString &path, const QByteArray &password,
-                                   int compressionSetting)
+                                   int compressionSetting, ZipEncryption encryption)
 {
     if (isOpen())
         return ZipResult::failure(ZipError::InvalidArgument,
@@ -71,6 +71,11 @@ ZipResult ZipArchiveWriter::create(const QString &path, const QByteArray &passwo
     if (password.contains('\0'))
         return ZipResult::failure(ZipError::InvalidArgument,
                                   QStringLiteral("The password must not contain a NUL character."));
+    if (!password.isEmpty() && encryption == ZipEncryption::Aes256 &&
+        !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        return ZipResult::failure(
+            ZipError::InvalidArgument,
+            QStringLiteral("This build of libzip cannot write AES-256 encrypted archives."));
 
     // TRUNCATE: an existing target is never read, only replaced when close() succeeds.
     int code = ZIP_ER_OK;
@@ -83,6 +88,7 @@ ZipResult ZipArchiveWriter::create(const QString &path, const QByteArray &passwo
     m_archive.reset(archive);
     m_password = password;
     m_level = deflateLevel(compressionSetting);
+    m_encryption = encryption;
     return ZipResult::success();
 }
 
@@ -156,9 +162,11 @@ ZipResult ZipArchiveWriter::addSource(const QString &entryName, const QString &s
     const bool stored = size == 0;
     int status = zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                           stored ? 0 : m_level);
-    if (status == 0 && !m_password.isEmpty())
-        status =
-            zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, m_password.constData());
+    if (status == 0 && !m_password.isEmpty()) {
+        const zip_uint16_t method =
+            m_encryption == ZipEncryption::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE;
+        status = zip_file_set_encryption(archive, index, method, m_password.constData());
+    }
     if (status != 0) {
         const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
         zip_delete(archive, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/zip_encryption.h"
 #include "packages/zip_result.h"
 
 #include <QByteArray>
@@ -18,9 +19,10 @@ namespace rowcrate
 ///
 /// Entries are compressed when close() runs: every entry with content is deflated at the level
 /// chosen by the compression setting, an empty entry is stored. With a password every entry is
-/// encrypted with traditional PKWARE encryption (flag bits 0 and 3, data descriptor), the key made
-/// from the password's bytes. Each entry takes its modification time from the file it is read
-/// from; addData() goes through a temporary file, so its time is the time of adding.
+/// encrypted, the key made from the password's bytes: by default with traditional PKWARE
+/// encryption (flag bits 0 and 3, data descriptor), or with WinZip AES-256 when asked. Each entry
+/// takes its modification time from the file it is read from; addData() goes through a temporary
+/// file, so its time is the time of adding.
 ///
 /// Files given to addFile() are read during close() and must stay in place, unchanged, until then.
 /// The target appears only when close() succeeds: the archive is written to a temporary file in the
@@ -36,7 +38,8 @@ class ZipArchiveWriter
 
     /// Starts an archive at \a path. \a password holds the key bytes (UTF-8 of the typed text);
     /// empty means no encryption. \a compressionSetting: 1 fast, 3 maximum, anything else normal.
-    ZipResult create(const QString &path, const QByteArray &password, int compressionSetting);
+    ZipResult create(const QString &path, const QByteArray &password, int compressionSetting,
+                     ZipEncryption encryption = ZipEncryption::Compatible);
     /// Adds the content of \a sourceFilePath as the entry \a entryName.
     ZipResult addFile(const QString &entryName, const QString &sourceFilePath);
     /// Adds \a data as the entry \a entryName.
@@ -64,6 +67,7 @@ class ZipArchiveWriter
     std::unique_ptr<zip, ArchiveDiscarder> m_archive;
     QByteArray m_password;
     int m_level = 6;
+    ZipEncryption m_encryption = ZipEncryption::Compatible;
     QSet<QString> m_foldedNames;
     std::vector<std::unique_ptr<QTemporaryFile>> m_dataFiles;
 };

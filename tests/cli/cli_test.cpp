@@ -285,6 +285,56 @@ TEST_F(Cli, PasswordComesFromTheFile)
     EXPECT_TRUE(none.err.contains("--password-file")) << none.err.toStdString();
 }
 
+TEST_F(Cli, EncryptionChoosesTheCompatibleOrTheStrongForm)
+{
+    writeFile(path("pw.txt"), "open sesame\n");
+    const QString sql = QStringLiteral("SELECT name FROM customers WHERE id < 3");
+    // ZIP method 99 marks an AES entry; the compatible form deflates (8) or stores (0).
+    const std::tuple<QStringList, QString, quint16> cases[] = {
+        {{}, "plain.rcb", 8},
+        {{"--encryption", "zip20"}, "zip20.rcb", 8},
+        {{"--encryption", "aes256"}, "aes.rcb", 99},
+    };
+    for (const auto &[extra, name, method] : cases) {
+        const CliRun made = runCli(QStringList{"create", path(name), "--sqlite", path("db.sqlite"),
+                                               "--query", sql, "--password-file", path("pw.txt")} +
+                                   extra);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        QFile raw(path(name));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const auto layout = test::ZipLayout::parse(raw.readAll());
+        ASSERT_TRUE(layout.has_value());
+        for (const auto &entry : layout->entries) {
+            EXPECT_TRUE(entry.flags & 1) << name.toStdString();
+            if (entry.size > 0) {
+                EXPECT_EQ(entry.method, method) << name.toStdString();
+            }
+        }
+        const CliRun query = runCli(
+            {"query", path(name), "SELECT name FROM ds1", "--password-file", path("pw.txt")});
+        EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
+        EXPECT_TRUE(query.out.contains("Ann")) << name.toStdString();
+    }
+
+    const std::pair<QStringList, const char *> refused[] = {
+        {{"--encryption", "aes"}, "--encryption must be zip20 or aes256, not 'aes'"},
+        {{"--encryption", "aes256", "--password-file"}, "--password-file needs a value"},
+    };
+    for (const auto &[extra, message] : refused) {
+        const CliRun bad = runCli(
+            QStringList{"create", path("bad.rcb"), "--sqlite", path("db.sqlite"), "--query", sql} +
+            extra);
+        EXPECT_EQ(bad.exitCode, 2) << message;
+        EXPECT_TRUE(bad.err.contains(message)) << bad.err.toStdString();
+    }
+    const CliRun noPassword = runCli({"create", path("bad.rcb"), "--sqlite", path("db.sqlite"),
+                                      "--query", sql, "--encryption", "aes256"});
+    EXPECT_EQ(noPassword.exitCode, 2);
+    EXPECT_TRUE(noPassword.err.contains("--encryption needs --password-file or --encrypt"))
+        << noPassword.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("bad.rcb")));
+}
+
 TEST_F(Cli, EveryCommandHasHelp)
 {
     const CliRun overview = runCli({"--help"});

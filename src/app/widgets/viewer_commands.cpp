@@ -5,17 +5,32 @@
 #include "dialogs/shell_helpers.h"
 #include "dialogs/update_address.h"
 #include "dialogs/widgets/check_for_updates_dialog.h"
+#include "dialogs/widgets/options_dialog.h"
+#include "output/widgets/export_to_db_wizard.h"
+#include "packages/widgets/create_package_wizard.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTabWidget>
 
 namespace rowcrate
 {
 
+namespace
+{
+
+QWidget *ownerOf(QTabWidget *tabs)
+{
+    return tabs ? tabs->window() : nullptr;
+}
+
+} // namespace
+
 ViewerCommands::ViewerCommands(SettingsStore &settings, ShellHelpers &shell, HelpService &help,
                                QString downloadFolder)
     : m_settings(settings), m_shell(shell), m_help(help),
-      m_downloadFolder(std::move(downloadFolder))
+      m_downloadFolder(std::move(downloadFolder)),
+      m_presenter([](QDialog &dialog) { return dialog.exec(); })
 {
 }
 
@@ -46,6 +61,50 @@ void ViewerCommands::showHelpContents(QWidget *mainWindow)
 {
     (void)mainWindow;
     m_help.showContents();
+}
+
+bool ViewerCommands::hasDialogServices() const
+{
+    return m_dialogs.options && m_dialogs.messages && m_dialogs.prompts;
+}
+
+void ViewerCommands::showOptions(QWidget *mainWindow)
+{
+    if (!hasDialogServices())
+        return;
+    OptionsDialog dialog(*m_dialogs.options, m_settings, mainWindow);
+    dialog.setOwnerWindow(mainWindow);
+    m_presenter(dialog);
+}
+
+void ViewerCommands::createPackage(const QList<DataSetCandidate> &candidates, QTabWidget *tabs)
+{
+    if (!hasDialogServices())
+        return;
+    CreatePackageWizard::Services services;
+    services.settings = &m_settings;
+    services.options = m_dialogs.options;
+    services.prompts = m_dialogs.prompts;
+    services.messages = m_dialogs.messages;
+    CreatePackageWizard wizard(services, ownerOf(tabs));
+    wizard.addDataSets(candidates);
+    wizard.setQueryWindowTabs(tabs);
+    m_presenter(wizard);
+}
+
+void ViewerCommands::exportToDatabase(const QList<DataSetCandidate> &candidates, QTabWidget *tabs)
+{
+    if (!hasDialogServices())
+        return;
+    ExportToDbWizard::Services services;
+    services.settings = &m_settings;
+    services.prompts = m_dialogs.prompts;
+    services.messages = m_dialogs.messages;
+    services.shell = &m_shell;
+    ExportToDbWizard wizard(services, ownerOf(tabs));
+    wizard.addDataSets(candidates);
+    wizard.setQueryWindowTabs(tabs);
+    m_presenter(wizard);
 }
 
 } // namespace rowcrate

@@ -4,31 +4,59 @@
 
 #include <QString>
 
+#include <functional>
+
+class QDialog;
+
 namespace rowcrate
 {
 
 class HelpService;
+class MessageService;
 class SettingsStore;
 class ShellHelpers;
+class WizardPrompts;
+struct OptionValues;
 
 /**
- * The main window's commands as the running program carries them out: the update check and
- * the user manual.
+ * The main window's commands as the running program carries them out: the update check, the
+ * user manual, "Options", "Create Rowcrate package" and "Export to SQLite database". The last
+ * three create their dialog over the main window, show it modally through the presenter
+ * (exec() unless a test installs another) and free it; they need setDialogServices().
+ * Every service must outlive this object.
  */
 class ViewerCommands : public MainWindowCommands
 {
   public:
+    /// What the options dialog and the wizards work with.
+    struct DialogServices {
+        OptionValues *options = nullptr;
+        MessageService *messages = nullptr;
+        WizardPrompts *prompts = nullptr;
+    };
+    using Presenter = std::function<int(QDialog &)>;
+
     ViewerCommands(SettingsStore &settings, ShellHelpers &shell, HelpService &help,
                    QString downloadFolder);
 
+    void setDialogServices(const DialogServices &services) { m_dialogs = services; }
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+
     void checkForUpdates(QWidget *mainWindow) override;
     void showHelpContents(QWidget *mainWindow) override;
+    void showOptions(QWidget *mainWindow) override;
+    void createPackage(const QList<DataSetCandidate> &candidates, QTabWidget *tabs) override;
+    void exportToDatabase(const QList<DataSetCandidate> &candidates, QTabWidget *tabs) override;
 
   private:
+    bool hasDialogServices() const;
+
     SettingsStore &m_settings;
     ShellHelpers &m_shell;
     HelpService &m_help;
     QString m_downloadFolder;
+    DialogServices m_dialogs;
+    Presenter m_presenter;
 };
 
 } // namespace rowcrate

@@ -1,0 +1,94 @@
+#include "packages/widgets/create_package_wizard.h"
+
+#include "app/settings_section.h"
+#include "app/widgets/apply_font_fix.h"
+#include "app/widgets/data_set_selection_page.h"
+#include "app/widgets/wizard_log_page.h"
+#include "core/widgets/scoped_busy_cursor.h"
+#include "dialogs/help_topics.h"
+#include "dialogs/message_service.h"
+#include "packages/package_writer.h"
+#include "packages/table_store.h"
+#include "packages/widgets/output_file_options_page.h"
+#include "query/widgets/tab_data_sets.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace rowcrate
+{
+
+CreatePackageWizard::CreatePackageWizard(const Services &services, QWidget *parent)
+    : DataSetWizard(*services.settings, parent), m_services(services)
+{
+    Q_ASSERT(m_services.settings && m_services.options && m_services.prompts);
+    setObjectName(QStringLiteral("frmCreatePackage"));
+    setWindowTitle(tr("Create Package"));
+    HelpTopics::setContext(this, HelpTopics::kPackageCreation);
+
+    m_optionsPage = new OutputFileOptionsPage(*m_services.prompts, this);
+    setOptionsPage(m_optionsPage);
+    logPage()->setTitle(tr("Creating package"));
+    logPage()->setSubTitle(tr("Rowcrate is now creating the package containing the data sets "
+                              "you selected."));
+    logPage()->setRun([this] { runExport(); });
+
+    m_store = TableStore::create(&m_storeError);
+
+    formStorage().addText(m_optionsPage->fileNameEdit());
+    formStorage().addChecked(m_optionsPage->includeSqlBox());
+    formStorage().addChecked(m_optionsPage->encryptBox());
+    restoreSettings();
+    applyFontFix(this);
+}
+
+CreatePackageWizard::~CreatePackageWizard() = default;
+
+void CreatePackageWizard::runExport()
+{
+    WizardLogPage *page = logPage();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    page->setRunning(true);
+    const PackageWriter::Result written = writePackage();
+    page->setRunning(false);
+    // A package that could not be written is reported; "< &Back" leads to another try.
+    if (!written.success && m_services.messages)
+        m_services.messages->showErrorBox(written.errorText, {});
+}
+
+PackageWriter::Result CreatePackageWizard::writePackage()
+{
+    ScopedBusyCursor busy;
+    WizardLogPage *page = logPage();
+    auto log = [page](const QString &message) { page->log(message); };
+
+    selectionPage()->markSelection();
+    const QString outputName = m_optionsPage->outputName();
+    m_optionsPage->fileNameEdit()->setText(outputName);
+
+    if (!m_store) {
+        log(QStringLiteral("export started"));
+        log(QStringLiteral("  error: ") + m_storeError);
+        return {false, m_storeError, 0};
+    }
+
+    // Data sets whose query window has gone since the wizard opened are left out.
+    const TabDataSets source(queryWindowTabs());
+    std::vector<PackageDataSetInput> inputs;
+    for (const DataSetOffer &offer : memResultSets().selectedRows()) {
+        if (auto input = source.packageInput(offer.queryWindowId, offer.resultSetId,
+                                             m_optionsPage->includeSql()))
+            inputs.push_back(std::move(*input));
+    }
+
+    PackageWriteOptions options;
+    options.outputPath = outputName;
+    options.password = m_optionsPage->password();
+    options.encryption = m_optionsPage->encryption();
+    options.compression = m_services.options->compression;
+    options.comments = m_optionsPage->comments();
+    return PackageWriter().write(inputs, options, *m_store, log);
+}
+
+} // namespace rowcrate

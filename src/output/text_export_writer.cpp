@@ -21,13 +21,16 @@ constexpr qsizetype kProgressRows = 4096;
 /// doubled. Any other value stays as it is, so files without such values do not change.
 void quoteIfNeeded(QString &buf, qsizetype from, QChar separator)
 {
-    const QStringView value = QStringView(buf).mid(from);
-    const bool needed = std::any_of(value.begin(), value.end(), [separator](QChar c) {
-        return c == separator || c == u'"' || c == u'\r' || c == u'\n';
+    // One pass with one comparison for most characters: the three fixed ones are all <= '"'.
+    const char16_t sep = separator.unicode();
+    const char16_t *begin = reinterpret_cast<const char16_t *>(buf.constData()) + from;
+    const char16_t *end = reinterpret_cast<const char16_t *>(buf.constData()) + buf.size();
+    const bool needed = std::any_of(begin, end, [sep](char16_t c) {
+        return c == sep || (c <= u'"' && (c == u'"' || c == u'\r' || c == u'\n'));
     });
     if (!needed)
         return;
-    QString quoted = value.toString();
+    QString quoted = QStringView(buf).mid(from).toString();
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     buf.resize(from);
     buf.append(QLatin1Char('"')).append(quoted).append(QLatin1Char('"'));

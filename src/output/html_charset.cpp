@@ -1,7 +1,5 @@
 #include "output/html_charset.h"
 
-#include <QHash>
-
 namespace rowcrate
 {
 

@@ -2,6 +2,8 @@
 // shell doing the same kind of work on the same data.
 #include "core/memory_table.h"
 #include "output/export_to_sqlite.h"
+#include "output/html_export_writer.h"
+#include "output/html_template.h"
 #include "output/text_export_writer.h"
 
 #include <QDir>
@@ -111,6 +113,36 @@ void BM_TextExport(benchmark::State &state)
     state.counters["MB"] = megabytes(out);
 }
 
+/// The same file with a blank as separator: every description and date-time holds one, so
+/// about a quarter of all values are quoted. Beside BM_TextExport (nothing quoted) it shows
+/// what quoting costs.
+void BM_TextExportQuotingEveryDescription(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString out = f.dir.filePath("out-quoted.txt");
+    for (auto _ : state) {
+        if (!TextExportWriter().write(f.table, out, QLatin1Char(' '), false).ok())
+            state.SkipWithError("export failed");
+    }
+    state.counters["MB"] = megabytes(out);
+}
+
+/// HTML export with the built-in template (UTF-8), and with a template declaring windows-1252
+/// (every piece goes through iconv) or shift_jis (a multi-byte set).
+void BM_HtmlExport(benchmark::State &state, const char *charset)
+{
+    Fixture &f = fixture();
+    const QString out = f.dir.filePath("out.html");
+    QStringList lines = HtmlTemplate::builtInDefault();
+    if (charset != nullptr)
+        lines.insert(2, QStringLiteral("<meta charset=\"%1\">").arg(QLatin1String(charset)));
+    for (auto _ : state) {
+        if (!HtmlExportWriter().write(f.table, out, lines).ok())
+            state.SkipWithError("export failed");
+    }
+    state.counters["MB"] = megabytes(out);
+}
+
 void BM_ShellCsv(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -186,6 +218,22 @@ void BM_ShellImport(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TextExportQuotingEveryDescription)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HtmlExport, utf8, nullptr)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HtmlExport, windows1252, "windows-1252")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HtmlExport, shift_jis, "shift_jis")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_ShellCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ShellCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

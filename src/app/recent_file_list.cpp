@@ -9,8 +9,7 @@ RecentFileList::RecentFileList(QObject *parent) : QObject(parent) {}
 
 void RecentFileList::add(const QString &fileName)
 {
-    m_items.removeIf(
-        [&](const QString &item) { return item.compare(fileName, Qt::CaseInsensitive) == 0; });
+    m_items.removeAll(fileName);
     m_items.prepend(fileName);
     while (m_items.size() > kMaxCount)
         m_items.removeLast();
@@ -19,8 +18,7 @@ void RecentFileList::add(const QString &fileName)
 
 bool RecentFileList::remove(const QString &fileName)
 {
-    const qsizetype removed = m_items.removeIf(
-        [&](const QString &item) { return item.compare(fileName, Qt::CaseInsensitive) == 0; });
+    const qsizetype removed = m_items.removeAll(fileName);
     if (removed == 0)
         return false;
     Q_EMIT changed();
@@ -44,8 +42,7 @@ void RecentFileList::load(const SettingsStore &store, const QString &section)
     for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
         if (it->isEmpty())
             continue;
-        m_items.removeIf(
-            [&](const QString &item) { return item.compare(*it, Qt::CaseInsensitive) == 0; });
+        m_items.removeAll(*it);
         m_items.prepend(*it);
     }
     while (m_items.size() > kMaxCount)

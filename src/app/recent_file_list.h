@@ -10,8 +10,9 @@ namespace rowcrate
 class SettingsStore;
 
 /**
- * A recent-files list: full file names, newest first, no two equal ignoring case, at most
- * maxCount() entries (20). Emits changed() after every change so menus can be rebuilt.
+ * A recent-files list: full file names, newest first, no two equal, at most maxCount() entries
+ * (20). Names are compared exactly: file names here are case-sensitive, so "A.rcb" and "a.rcb"
+ * are two files with two entries. Emits changed() after every change so menus can be rebuilt.
  * Stored as a recent list of a SettingsStore section (keys "Item_0", "Item_1", ...).
  */
 class RecentFileList : public QObject
@@ -28,10 +29,10 @@ class RecentFileList : public QObject
     int count() const { return static_cast<int>(m_items.size()); }
     static int maxCount() { return kMaxCount; }
 
-    /// Puts `fileName` at the front, dropping an entry equal to it ignoring case and the
-    /// oldest entries beyond the maximum.
+    /// Puts `fileName` at the front, dropping an entry equal to it and the oldest entries
+    /// beyond the maximum.
     void add(const QString &fileName);
-    /// Removes the entries equal to `fileName` ignoring case; false when there was none.
+    /// Removes the entries equal to `fileName`; false when there was none.
     bool remove(const QString &fileName);
     void clear();
 

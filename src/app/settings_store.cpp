@@ -202,13 +202,14 @@ QStringList SettingsStore::addToHistoryList(const QString &path, const QString &
                                             bool pruneMissingFiles, int maxCount)
 {
     QStringList list = readStringList(path);
+    // A list that drops missing files holds file names, which are case-sensitive here; other
+    // histories (search texts) compare upper-cased, so "Select" and "SELECT" are one entry.
     const QString upperText = text.toUpper();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].toUpper() == upperText) {
-            list.removeAt(i);
-            break;
-        }
-    }
+    const auto earlier = std::find_if(list.begin(), list.end(), [&](const QString &entry) {
+        return pruneMissingFiles ? entry == text : entry.toUpper() == upperText;
+    });
+    if (earlier != list.end())
+        list.erase(earlier);
     list.prepend(text);
     if (pruneMissingFiles) {
         for (qsizetype i = list.size() - 1; i >= 0; --i) {

@@ -53,10 +53,11 @@ class SettingsStore
     /// Replaces the stored list; other keys of the section are kept.
     void writeStringList(const QString &path, const QStringList &list);
 
-    /// Puts `text` at the front of the list under `path`, dropping an earlier entry equal to
-    /// it ignoring case; with `pruneMissingFiles` drops every entry that does not name an
-    /// existing file; cuts the list to `maxCount` entries; writes it back and flushes, ignoring
-    /// write errors. Returns the new list.
+    /// Puts `text` at the front of the list under `path`, dropping the first earlier entry equal
+    /// to it (ignoring case; exactly with `pruneMissingFiles`, as such a list holds file names,
+    /// which are case-sensitive here); with `pruneMissingFiles` drops every entry that does not
+    /// name an existing file; cuts the list to `maxCount` entries; writes it back and flushes,
+    /// ignoring write errors. Returns the new list.
     QStringList addToHistoryList(const QString &path, const QString &text, bool pruneMissingFiles,
                                  int maxCount);
 

@@ -67,6 +67,9 @@ PackageOpener::Result PackageOpener::open(const QString &path, const QString &pa
     case PackageTester::Outcome::Failed:
         result.errorText = tested.errorText;
         break;
+    case PackageTester::Outcome::BadSummary:
+        result.errorText = QStringLiteral("not a package: %1").arg(tested.errorText);
+        break;
     }
     return result;
 }

@@ -1,7 +1,9 @@
 #include "output/html_export_writer.h"
 
 #include "core/memory_table.h"
+#include "output/charset_encoder.h"
 #include "output/exported_columns.h"
+#include "output/html_charset.h"
 #include "output/html_template.h"
 #include "output/value_formatter.h"
 
@@ -23,14 +25,22 @@ constexpr qsizetype kProgressRows = 4096;
 constexpr QLatin1StringView kOddRowColour{"#F0FBFF"};
 constexpr QLatin1StringView kEvenRowColour{"#FFFFFF"};
 
-class Utf8Sink
+/// The page file, written in the character set its template declares.
+class PageSink
 {
   public:
-    explicit Utf8Sink(const QString &fileName) : m_file(fileName) {}
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    explicit PageSink(const QString &fileName) : m_file(fileName) {}
+    bool open(const QString &charset)
+    {
+        // A set unknown here gets plain ASCII with references for everything else: whatever
+        // ASCII-compatible set a reader then assumes, it shows every character.
+        if (!m_encoder.open(charset))
+            m_encoder.open(QStringLiteral("us-ascii"));
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
     bool flush(QString &buf)
     {
-        const QByteArray bytes = buf.toUtf8();
+        const QByteArray bytes = m_encoder.encode(buf);
         buf.resize(0);
         return m_file.write(bytes) == bytes.size();
     }
@@ -44,6 +54,7 @@ class Utf8Sink
 
   private:
     QFile m_file;
+    CharsetEncoder m_encoder;
 };
 
 } // namespace
@@ -86,8 +97,8 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
     const std::vector<int> cols = exportedColumns(table);
     const QDir pictureDir = QFileInfo(fileName).absoluteDir();
 
-    Utf8Sink sink(fileName);
-    if (!sink.open())
+    PageSink sink(fileName);
+    if (!sink.open(HtmlCharset::encodingFor(HtmlCharset::declared(templateLines))))
         return ExportOutcome::failed(fileName, sink.errorString());
 
     const HtmlTemplate::BodyEnd bodyEnd = HtmlTemplate::findBodyEnd(templateLines);

@@ -13,7 +13,9 @@ class MemoryTable;
 /// Writes a memory table as an HTML page built from a template: the template's
 /// lines (each followed by CR LF) with the table inserted before the first
 /// closing body tag, or appended when the template has none. The whole page is
-/// UTF-8.
+/// written in the character set the template declares (HtmlCharset), characters
+/// that set cannot hold as numeric character references; a template declaring
+/// none, UTF-8 or UTF-16 gives a UTF-8 page.
 ///
 /// The table has a caption row of field names (cells of class "header") and
 /// one row per table row in display order, one cell per line indented by two

@@ -5,6 +5,8 @@
 #include "output/utf16_le_file.h"
 #include "output/value_formatter.h"
 
+#include <algorithm>
+
 namespace rowcrate
 {
 
@@ -14,19 +16,44 @@ namespace
 constexpr qsizetype kFlushChars = qsizetype(1) << 19;
 constexpr qsizetype kProgressRows = 4096;
 
-/// Longest text per column, captions included, for the fixed-width layout.
+/// Quotes the value that starts at `from` in `buf` when it holds the separator, a double quote,
+/// CR or LF, the way delimited-text readers expect: enclosed in double quotes, inner quotes
+/// doubled. Any other value stays as it is, so files without such values do not change.
+void quoteIfNeeded(QString &buf, qsizetype from, QChar separator)
+{
+    // One pass with one comparison for most characters: the three fixed ones are all <= '"'.
+    const char16_t sep = separator.unicode();
+    const char16_t *begin = reinterpret_cast<const char16_t *>(buf.constData()) + from;
+    const char16_t *end = reinterpret_cast<const char16_t *>(buf.constData()) + buf.size();
+    const bool needed = std::any_of(begin, end, [sep](char16_t c) {
+        return c == sep || (c <= u'"' && (c == u'"' || c == u'\r' || c == u'\n'));
+    });
+    if (!needed)
+        return;
+    QString quoted = QStringView(buf).mid(from).toString();
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    buf.resize(from);
+    buf.append(QLatin1Char('"')).append(quoted).append(QLatin1Char('"'));
+}
+
+/// Longest written text per column (quotes included), captions included, for the fixed-width
+/// layout.
 std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<int> &cols,
-                                    const ValueFormatter &fmt)
+                                    const ValueFormatter &fmt, QChar separator)
 {
     std::vector<qsizetype> widths;
-    for (int c : cols)
-        widths.push_back(table.field(c).name.size());
     QString scratch;
+    for (int c : cols) {
+        scratch = table.field(c).name;
+        quoteIfNeeded(scratch, 0, separator);
+        widths.push_back(scratch.size());
+    }
     for (qsizetype pos = 0; pos < table.rowCount(); ++pos) {
         const qsizetype row = table.rowAt(pos);
         for (size_t i = 0; i < cols.size(); ++i) {
             scratch.resize(0);
             fmt.append(scratch, table, row, cols[i]);
+            quoteIfNeeded(scratch, 0, separator);
             widths[i] = std::max(widths[i], scratch.size());
         }
     }
@@ -41,8 +68,8 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
 {
     const ValueFormatter fmt(WriterSettings::forText());
     const std::vector<int> cols = exportedColumns(table);
-    const std::vector<qsizetype> widths =
-        fixedWidth ? columnWidths(table, cols, fmt) : std::vector<qsizetype>(cols.size(), 0);
+    const std::vector<qsizetype> widths = fixedWidth ? columnWidths(table, cols, fmt, separator)
+                                                     : std::vector<qsizetype>(cols.size(), 0);
 
     Utf16LeFile file;
     if (!file.open(fileName))
@@ -59,6 +86,7 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
             buf.append(separator);
         const qsizetype start = buf.size();
         buf.append(table.field(cols[i]).name);
+        quoteIfNeeded(buf, start, separator);
         endCell(i, start);
     }
     buf.append(QLatin1String("\r\n"));
@@ -71,6 +99,7 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
                 buf.append(separator);
             const qsizetype start = buf.size();
             fmt.append(buf, table, row, cols[i]);
+            quoteIfNeeded(buf, start, separator);
             endCell(i, start);
         }
         buf.append(QLatin1String("\r\n"));

@@ -12,10 +12,13 @@ class MemoryTable;
 
 /// Writes a memory table as a UTF-16 LE text file (byte-order mark FF FE): a
 /// line of field names, then one line per row in display order; every line
-/// ends with CR LF, values are never quoted and the separator stands between
-/// values only. In fixed-width mode every value, caption included, is padded
-/// with spaces on the right to the longest text of its column and the
-/// separator is still written. A cancel or failure leaves the partial file.
+/// ends with CR LF and the separator stands between values only. A value (or
+/// caption) holding the separator, a double quote, CR or LF is enclosed in
+/// double quotes with inner quotes doubled, so delimited-text readers keep it
+/// in one cell; every other value is written as it is. In fixed-width mode
+/// every value, caption included, is padded with spaces on the right to the
+/// longest written text of its column and the separator is still written. A
+/// cancel or failure leaves the partial file.
 class TextExportWriter
 {
   public:

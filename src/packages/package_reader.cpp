@@ -28,7 +28,8 @@ PackageReader::Result failure(const QString &text)
     return {PackageReader::Status::Error, text};
 }
 
-/// Summary rows sorted by datasetid; rows without an id are skipped.
+/// Summary rows sorted by datasetid (the column is there, readSummary checked it); rows
+/// without an id are skipped.
 std::vector<SummaryRow> summaryRows(const MemoryTable &summary)
 {
     const int idCol = summary.fieldIndex(u"datasetid");
@@ -127,9 +128,9 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     if (!z.ok())
         return failure(z.message);
     MemoryTable summary;
-    const RecordStreamResult parsed = RecordStream::read(bytes, summary);
-    if (!parsed.ok)
-        return failure(parsed.error);
+    QString summaryError;
+    if (!PackageTables::readSummary(bytes, summary, &summaryError))
+        return failure(summaryError);
     const std::vector<SummaryRow> rows = summaryRows(summary);
     if (callbacks.summaryRead)
         callbacks.summaryRead(static_cast<int>(rows.size()));

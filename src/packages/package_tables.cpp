@@ -1,5 +1,7 @@
 #include "packages/package_tables.h"
 
+#include "packages/record_stream.h"
+
 namespace rowcrate {
 
 MemoryTable PackageTables::makeNotesTable()
@@ -20,6 +22,20 @@ MemoryTable PackageTables::makeSummaryTable()
                  FieldDef::of(QStringLiteral("notes"), FieldType::Memo),
                  FieldDef::of(QStringLiteral("sql"), FieldType::Memo)});
     return t;
+}
+
+bool PackageTables::readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error)
+{
+    const RecordStreamResult read = RecordStream::read(bytes, summary);
+    if (!read.ok) {
+        *error = read.error;
+        return false;
+    }
+    if (summary.fieldIndex(u"datasetid") < 0) {
+        *error = QStringLiteral("The summary has no datasetid column, so it lists no data sets.");
+        return false;
+    }
+    return true;
 }
 
 } // namespace rowcrate

@@ -2,6 +2,7 @@
 
 #include "core/memory_table.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace rowcrate {
@@ -33,6 +34,11 @@ public:
     static MemoryTable makeNotesTable();
     /// datasetid (Integer), notes (Memo), sql (Memo).
     static MemoryTable makeSummaryTable();
+
+    /// Reads a "summary" entry into `summary`. A stream that cannot be read, or that yields
+    /// no datasetid column (bytes of some other kind, another table's stream), lists no data
+    /// sets, so the file is no package: false with the reason, naming the missing column.
+    static bool readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error);
 };
 
 } // namespace rowcrate

@@ -1,5 +1,7 @@
 #include "packages/package_tester.h"
 
+#include "packages/package_tables.h"
+
 namespace rowcrate {
 
 namespace {
@@ -55,6 +57,11 @@ PackageTester::Result PackageTester::test(const QString &path)
     if (result.success) {
         result.outcome = Outcome::Package;
         result.errorText.clear();
+        MemoryTable summary;
+        if (!PackageTables::readSummary(buffer, summary, &result.errorText)) {
+            result.success = false;
+            result.outcome = Outcome::BadSummary;
+        }
     } else if (passwordAsked || buffer.isEmpty()) {
         result.outcome = Outcome::WrongPassword;
         result.errorText = QStringLiteral("Wrong password entered.");

@@ -10,7 +10,9 @@
 namespace rowcrate {
 
 /// Tells whether a file is a package that opens with the password at hand,
-/// asking for a password at most once per test. The password confirmed last
+/// asking for a password at most once per test. Besides extracting the summary
+/// it reads it, so a file whose summary lists no data sets is refused before a
+/// window is made for it. The password confirmed last
 /// stays set for the next test, so a package opened again in the same run
 /// does not ask again.
 class PackageTester
@@ -21,11 +23,13 @@ public:
     using PasswordPrompt = std::function<bool(QByteArray &password)>;
 
     enum class Outcome {
-        Package,        ///< summary extracted: a package that opens
-        NotAnArchive,   ///< the file could not be opened as a ZIP archive at all
-        NotAPackage,    ///< a ZIP archive without a "summary" entry
-        WrongPassword,  ///< cancelled, wrong or missing password (or a damaged summary)
-        Failed,         ///< summary could not be extracted for another reason
+        Package,       ///< summary extracted: a package that opens
+        NotAnArchive,  ///< the file could not be opened as a ZIP archive at all
+        NotAPackage,   ///< a ZIP archive without a "summary" entry
+        WrongPassword, ///< cancelled, wrong or missing password (or a damaged summary)
+        Failed,        ///< summary could not be extracted for another reason
+        BadSummary,    ///< summary extracted, but it lists no data sets (no datasetid column,
+                       ///< or not a readable record stream); errorText says why
     };
 
     struct Result {

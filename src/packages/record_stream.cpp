@@ -539,23 +539,18 @@ RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table)
     std::vector<FieldDef> defs;
     bool inDefinitions = false;
     bool inIndexDefinitions = false;
-    bool sawDefinitions = false;
     std::optional<QByteArrayView> header;
 
     while (lines.next(line)) {
-        if (line.isEmpty()) {
-            if (inDefinitions)
-                continue;
-            if (sawDefinitions)
-                break;
+        // Other writers leave empty lines around the definitions: the header is the next
+        // non-empty line, never a data row read in column order.
+        if (line.isEmpty())
             continue;
-        }
         const QString first = firstTokenText(line);
         if (first == kFileVersionMarker)
             continue;
         if (first == kTableDefStart) {
             inDefinitions = true;
-            sawDefinitions = true;
             defs.clear();
             continue;
         }

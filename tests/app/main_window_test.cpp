@@ -254,10 +254,14 @@ TEST_F(MainWindowTest, PrivateEventsToggleNotesFocusAndPromoteASavedScript)
 
     window->recentScripts().add(QStringLiteral("/s/b.sql"));
     window->recentScripts().add(QStringLiteral("/s/a.sql"));
-    ScriptSavedEvent::post(window.get(), QStringLiteral("/s/B.sql"));
+    ScriptSavedEvent::post(window.get(), QStringLiteral("/s/b.sql"));
     EXPECT_EQ(window->recentScripts().items().first(), QStringLiteral("/s/a.sql"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->recentScripts().items(), QStringList({"/s/B.sql", "/s/a.sql"}));
+    EXPECT_EQ(window->recentScripts().items(), QStringList({"/s/b.sql", "/s/a.sql"}));
+    // Names differing only in case are two files here: both keep their entries.
+    ScriptSavedEvent::post(window.get(), QStringLiteral("/s/B.sql"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->recentScripts().items(), QStringList({"/s/B.sql", "/s/b.sql", "/s/a.sql"}));
 }
 
 TEST_F(MainWindowTest, QueryWindowTabsAreNumberedAndPictured)

@@ -449,3 +449,45 @@ TEST_F(OpenPackageE2eTest, TwelveDataSetsKeepTheirNumbersWhateverTheSummaryOrder
 }
 
 } // namespace
+
+// A summary that names no data set column is no package: the load's error names the column,
+// and no empty query window is left behind.
+TEST_F(OpenPackageE2eTest, ASummaryWithoutDatasetidOpensNoWindowAndNamesTheColumn)
+{
+    const MemoryTable fruit = fruitTable({"pear"});
+    const struct {
+        const char *label;
+        QByteArray summary;
+    } cases[] = {
+        {"random bytes", noiseBytes(4000)},
+        {"notes stream", RecordStream::write(PackageTables::makeNotesTable())},
+    };
+    MainWindow &window = start();
+    window.recentPackages().add(path(QStringLiteral("older.rcb")));
+    for (const auto &c : cases) {
+        const QString file = path(QStringLiteral("odd.rcb"));
+        writeRawPackageBytes(file, c.summary, {{0, &fruit}});
+        messages.shown.clear();
+        window.openPackage(file);
+
+        ASSERT_EQ(messages.shown.size(), 1) << c.label;
+        EXPECT_EQ(messages.shown[0].firstText, "Error opening data file.") << c.label;
+        const QString prefix = "File name: " + file + " \r\n\r\nError: ";
+        EXPECT_TRUE(messages.shown[0].secondText.startsWith(prefix))
+            << c.label << ": " << messages.shown[0].secondText.toStdString();
+        EXPECT_TRUE(messages.shown[0].secondText.contains("datasetid")) << c.label;
+        EXPECT_TRUE(messages.shown[0].beeped) << c.label;
+        EXPECT_EQ(window.queryWindowTabs()->count(), 0) << c.label;
+        EXPECT_EQ(window.recentPackages().items(), QStringList{path(QStringLiteral("older.rcb"))})
+            << c.label;
+    }
+
+    // The same file mended opens as usual.
+    writeRawPackageBytes(path(QStringLiteral("odd.rcb")),
+                         withEmptyLinesAfterDefinitions(RecordStream::write(summaryWithIds({0}))),
+                         {{0, &fruit}});
+    messages.shown.clear();
+    window.openPackage(path(QStringLiteral("odd.rcb")));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(tabTexts(window.queryWindowTabs()), QStringList{"Query window 1 (package)"});
+}

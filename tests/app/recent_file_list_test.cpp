@@ -8,13 +8,20 @@
 
 using namespace rowcrate;
 
-TEST(RecentFileList, NewestFirstWithoutCaseDuplicatesAndAtMostTwenty)
+// File names on this platform are case-sensitive: names differing in case are different files.
+TEST(RecentFileList, NewestFirstWithoutDuplicatesComparedExactlyAndAtMostTwenty)
 {
     RecentFileList list;
     list.add(QStringLiteral("/a.rcb"));
     list.add(QStringLiteral("/b.rcb"));
-    list.add(QStringLiteral("/A.RCB"));
-    EXPECT_EQ(list.items(), QStringList({"/A.RCB", "/b.rcb"})) << "the new spelling wins";
+    list.add(QStringLiteral("/A.rcb"));
+    EXPECT_EQ(list.items(), QStringList({"/A.rcb", "/b.rcb", "/a.rcb"}));
+    list.add(QStringLiteral("/a.rcb"));
+    EXPECT_EQ(list.items(), QStringList({"/a.rcb", "/A.rcb", "/b.rcb"})) << "moved, not doubled";
+
+    EXPECT_FALSE(list.remove(QStringLiteral("/B.RCB")));
+    EXPECT_TRUE(list.remove(QStringLiteral("/A.rcb")));
+    EXPECT_EQ(list.items(), QStringList({"/a.rcb", "/b.rcb"}));
 
     for (int i = 0; i < 25; ++i)
         list.add(QStringLiteral("/f%1").arg(i));
@@ -22,7 +29,7 @@ TEST(RecentFileList, NewestFirstWithoutCaseDuplicatesAndAtMostTwenty)
     EXPECT_EQ(list.items().first(), QStringLiteral("/f24"));
     EXPECT_EQ(list.items().last(), QStringLiteral("/f5"));
 
-    EXPECT_TRUE(list.remove(QStringLiteral("/F10")));
+    EXPECT_TRUE(list.remove(QStringLiteral("/f10")));
     EXPECT_FALSE(list.items().contains(QStringLiteral("/f10")));
     EXPECT_FALSE(list.remove(QStringLiteral("/nothing")));
 }
@@ -49,6 +56,9 @@ TEST(RecentFileList, StoredListsReadBackInOrderAndCleanedUp)
     list.load(store, section);
     EXPECT_EQ(list.items(), QStringList({"/new", "/old"}));
     EXPECT_EQ(changes, 1);
+    list.load(store, QStringLiteral("edited"));
+    EXPECT_EQ(list.items(), QStringList({"/x", "/y", "/X"})) << "only exact repeats are dropped";
+    store.writeRecentList(QStringLiteral("edited"), {"/x", "/y", "/x"});
     list.load(store, QStringLiteral("edited"));
     EXPECT_EQ(list.items(), QStringList({"/x", "/y"}));
 }

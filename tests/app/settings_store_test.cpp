@@ -196,6 +196,11 @@ TEST_F(SettingsStoreTest, HistoryList)
     EXPECT_EQ(store.addToHistoryList(path, added, true, 20), QStringList({added, kept}));
     EXPECT_EQ(store.addToHistoryList(path, QStringLiteral("no such file"), true, 20),
               QStringList({added, kept}));
+
+    // A list of files compares names exactly: "Kept.rcb" and "kept.rcb" are two files here.
+    const QString upper = touch(QStringLiteral("Kept.rcb"));
+    EXPECT_EQ(store.addToHistoryList(path, upper, true, 20), QStringList({upper, added, kept}));
+    EXPECT_EQ(store.addToHistoryList(path, kept, true, 20), QStringList({kept, upper, added}));
 }
 
 TEST_F(SettingsStoreTest, FlushReplacesTheFileAtomically)

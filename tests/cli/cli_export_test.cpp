@@ -131,14 +131,16 @@ TEST_F(CliExport, TextIsExactUtf16WithoutTheRowIdentifier)
         QString expected;
     };
     const Case cases[] = {
+        // A value holding a double quote is quoted, inner quotes doubled; fixed width pads to
+        // the quoted text.
         {{},
          "name\tqty\tprice\tsold\r\n"
          "Ann\t3\t1.5\t2/3/2024\r\n"
-         "Bö \"x\" <y>\t\t-0.25\t\r\n"},
+         "\"Bö \"\"x\"\" <y>\"\t\t-0.25\t\r\n"},
         {{"--delimiter", ";", "--fixed-width"},
-         "name      ;qty;price;sold    \r\n"
-         "Ann       ;3  ;1.5  ;2/3/2024\r\n"
-         "Bö \"x\" <y>;   ;-0.25;        \r\n"},
+         "name          ;qty;price;sold    \r\n"
+         "Ann           ;3  ;1.5  ;2/3/2024\r\n"
+         "\"Bö \"\"x\"\" <y>\";   ;-0.25;        \r\n"},
     };
     for (const Case &c : cases) {
         exportAs("txt", path("out.txt"), c.options);

@@ -2,6 +2,7 @@
 #include "packages/table_store.h"
 #include "query/column_layout.h"
 #include "support/cli_harness.h"
+#include "support/package_fixtures.h"
 #include "support/zip_layout.h"
 
 #include <gtest/gtest.h>
@@ -499,4 +500,36 @@ TEST_F(Cli, InterruptedQueryRemovesItsTableFolder)
                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                .join(' ')
                .toStdString();
+}
+
+// Summaries from other writers: empty lines after the definitions are read past; a stream that
+// yields no datasetid column is no package and fails instead of listing no data sets.
+TEST_F(Cli, InfoReadsPastEmptyLinesAndRefusesASummaryWithoutDatasetid)
+{
+    MemoryTable table;
+    table.setFields({FieldDef::of("name", FieldType::WideString, 10)});
+    table.setText(table.appendRow(), 0, QStringLiteral("one"));
+    const QByteArray summary = RecordStream::write(test::summaryWithIds({0, 1}));
+    test::writeRawPackageBytes(path("gap.rcb"), test::withEmptyLinesAfterDefinitions(summary),
+                               {{0, &table}, {1, &table}});
+    const CliRun gap = runCli({"info", path("gap.rcb")});
+    EXPECT_EQ(gap.exitCode, 0) << gap.err.toStdString();
+    EXPECT_TRUE(gap.out.contains("Data sets: 2\n")) << gap.out.toStdString();
+    EXPECT_TRUE(gap.out.contains("Data set 2 (table ds2)\n  Rows: 1\n"));
+
+    const struct {
+        const char *label;
+        QByteArray summary;
+    } refused[] = {
+        {"random bytes", test::noiseBytes(4000)},
+        {"notes stream", RecordStream::write(PackageTables::makeNotesTable())},
+    };
+    for (const auto &c : refused) {
+        test::writeRawPackageBytes(path("odd.rcb"), c.summary, {{0, &table}});
+        const CliRun info = runCli({"info", path("odd.rcb")});
+        EXPECT_EQ(info.exitCode, 1) << c.label;
+        EXPECT_FALSE(info.out.contains("Data sets: 0")) << c.label << "\n"
+                                                        << info.out.toStdString();
+        EXPECT_TRUE(info.err.contains("datasetid")) << c.label << "\n" << info.err.toStdString();
+    }
 }

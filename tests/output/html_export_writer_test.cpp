@@ -1,11 +1,16 @@
+#include "output/charset_encoder.h"
 #include "output/data_set_exporter.h"
 #include "output/export_fixture.h"
+#include "output/html_charset.h"
 #include "output/html_export_writer.h"
 #include "output/html_template.h"
 #include "support/external_tool.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +43,38 @@ class P(HTMLParser):
 p = P(); p.feed(sys.stdin.buffer.read().decode('utf-8')); p.close()
 for r in p.rows: print('|'.join(r))
 )";
+
+// Decodes a page with the character set given (as a browser does with the declared one), parses
+// it and prints the title and every cell's text as JSON.
+constexpr const char *kDecodedCells = R"(
+import json, sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.title, self.cells, self.where = '', [], None
+    def handle_starttag(self, tag, attrs):
+        if tag in ('td', 'title'):
+            self.where = tag
+            if tag == 'td': self.cells.append('')
+    def handle_endtag(self, tag):
+        self.where = None
+    def handle_data(self, data):
+        if self.where == 'td': self.cells[-1] += data
+        elif self.where == 'title': self.title += data
+path, charset = sys.argv[1], sys.argv[2]
+p = P(); p.feed(open(path, 'rb').read().decode(charset)); p.close()
+json.dump({'title': p.title, 'cells': p.cells}, sys.stdout)
+)";
+
+/// The title and the cell texts of a page as Python's html.parser reads it in `charset`.
+QJsonObject decodedCells(const QString &page, const QString &charset)
+{
+    const ExternalTool::Run r = ExternalTool::run("python3", {"-c", kDecodedCells, page, charset});
+    if (!r.finished || r.exitCode != 0)
+        return {{"error", QString::fromUtf8(r.err)}};
+    return QJsonDocument::fromJson(r.out).object();
+}
 
 QStringList htmlRows(const QByteArray &page)
 {
@@ -254,4 +291,106 @@ TEST(HtmlExport, WritesCellsPicturesAndNoRowIdentifier)
         QStringList({"-|header>name|header>qty|header>price|header>when|header>ok|header>ratio",
                      "-|apple|\u00a0|-$0.50|\u00a0|False|1E+20",
                      "-|pear|3|$1,234.50|3/1/2014 13:05:09|True|0.25"}));
+}
+
+TEST(HtmlCharset, FindsTheDeclarationAsABrowserPrescanDoes)
+{
+    const struct {
+        QStringList lines;
+        const char *label;
+    } cases[] = {
+        {{"<meta charset=\"windows-1252\">"}, "windows-1252"},
+        {{"<HEAD><META CHARSET='ISO-8859-2'/>"}, "iso-8859-2"},
+        {{"<meta charset=koi8-r>"}, "koi8-r"},
+        {HtmlTemplate::builtInDefault(), "utf-8"},
+        {{"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"},
+         "shift_jis"},
+        {{"<meta content='text/html;charset=\"windows-1251\"'", "http-equiv=content-type>"},
+         "windows-1251"},
+        {{"<!-- <meta charset=\"koi8-r\"> -->", "<meta charset=\" iso-8859-15 \">"}, "iso-8859-15"},
+        {{"<meta http-equiv=\"refresh\" content=\"5; charset=x\"><meta charset=latin2>"}, "latin2"},
+        {{"<meta name=\"description\" content=\"charset=koi8-r\">"}, ""},
+        {{"<metadata charset=\"koi8-r\">"}, ""},
+        {{"<p>charset=koi8-r</p>"}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlCharset::declared(c.lines), QLatin1String(c.label))
+            << c.lines.join('|').toStdString();
+
+    EXPECT_EQ(HtmlCharset::encodingFor(QStringLiteral("UTF-8")), QString());
+    EXPECT_EQ(HtmlCharset::encodingFor(QStringLiteral("utf-16le")), QString())
+        << "browsers read a meta-declared UTF-16 page as UTF-8";
+    EXPECT_EQ(HtmlCharset::encodingFor(QString()), QString());
+    EXPECT_EQ(HtmlCharset::encodingFor(QStringLiteral("windows-1252")), "windows-1252");
+}
+
+TEST(CharsetEncoder, WritesReferencesForWhatTheSetCannotHold)
+{
+    CharsetEncoder encoder;
+    ASSERT_TRUE(encoder.open(QStringLiteral("windows-1252")));
+    EXPECT_EQ(encoder.encode(u"caf\u00e9 \u20ac \u03a9 \U0001D11E &"),
+              QByteArray("caf\xE9 \x80 &#937; &#119070; &"));
+    ASSERT_TRUE(encoder.open(QStringLiteral("iso-2022-jp")));
+    // A stateful set: the reference is written in ASCII mode, and each piece ends there.
+    EXPECT_EQ(encoder.encode(u"\u65e5\u00e9\u65e5"),
+              QByteArray("\x1B$BF|\x1B(B&#233;\x1B$BF|\x1B(B"));
+    ASSERT_TRUE(encoder.open(QString()));
+    EXPECT_EQ(encoder.encode(u"\u20ac"), QByteArray("\xE2\x82\xAC"));
+    EXPECT_FALSE(encoder.open(QStringLiteral("x-no-such-set")));
+}
+
+// A custom template declaring a character set gets its page in that set, every character the
+// set lacks as a reference, so a reader decoding with the declared set finds every value.
+TEST(HtmlExport, PageIsWrittenInTheCharsetTheTemplateDeclares)
+{
+    if (!havePython())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString title = QStringLiteral("Caf\u00e9 \u2013 \u20ac");
+    const QStringList values = {
+        QStringLiteral("na\u00efve \u201cquoted\u201d & <b>"),
+        QStringLiteral("\u0416\u0443\u043a \u03a9mega \u0160koda"),
+        QStringLiteral("\u65e5\u672c\u8a9e \uff76\uff85 \U0001D11E"),
+        QStringLiteral("plain ascii"),
+    };
+    MemoryTable t;
+    t.setFields({FieldDef::of("w", FieldType::WideString, 40)});
+    for (const QString &v : values)
+        t.setText(t.appendRow(), 0, v);
+    QStringList cells{"w"};
+    cells.append(values);
+
+    const struct {
+        QString head;
+        const char *charset; ///< as Python names it
+        QByteArray titleBytes;
+    } cases[] = {
+        {"<meta charset=\"windows-1252\">", "windows-1252", "Caf\xE9 \x96 \x80"},
+        {"<meta http-equiv=\"Content-Type\"\r\ncontent=\"text/html; charset=ISO-8859-2\">",
+         "iso-8859-2", "Caf\xE9 &#8211; &#8364;"},
+        {"<meta charset=koi8-r>", "koi8-r", "Caf&#233; &#8211; &#8364;"},
+        {"<meta charset=\"shift_jis\">", "shift_jis", "Caf&#233; &#8211; &#8364;"},
+        {"<meta charset=\"iso-2022-jp\">", "iso-2022-jp", "Caf&#233; &#8211; &#8364;"},
+        {"<meta charset=\"us-ascii\">", "us-ascii", "Caf&#233; &#8211; &#8364;"},
+        {"<meta charset=\"x-no-such-set\">", "us-ascii", "Caf&#233; &#8211; &#8364;"},
+        {"<meta charset=\"UTF-8\">", "utf-8", title.toUtf8()},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QStringList lines =
+            HtmlTemplate::splitLines("<html><head>" + c.head + "<title>" + title +
+                                     "</title></head>\r\n<body></body></html>");
+        const QString page = dir.filePath("page.html");
+        ASSERT_TRUE(HtmlExportWriter().write(t, page, lines).ok());
+        const QByteArray bytes = readFile(page);
+        EXPECT_TRUE(bytes.contains("<title>" + c.titleBytes + "</title>"))
+            << c.charset << ": " << bytes.left(200).constData();
+        const QJsonObject read = decodedCells(page, QLatin1String(c.charset));
+        EXPECT_EQ(read["title"].toString(), title)
+            << c.charset << " " << read["error"].toString().toStdString();
+        QStringList readCells;
+        for (const QJsonValue &cell : read["cells"].toArray())
+            readCells.append(cell.toString());
+        EXPECT_EQ(readCells, cells) << c.charset;
+    }
 }

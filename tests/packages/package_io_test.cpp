@@ -16,8 +16,11 @@
 #include <QTemporaryDir>
 
 using namespace rowcrate;
+using rowcrate::test::noiseBytes;
 using rowcrate::test::summaryWithIds;
+using rowcrate::test::withEmptyLinesAfterDefinitions;
 using rowcrate::test::writeRawPackage;
+using rowcrate::test::writeRawPackageBytes;
 
 namespace {
 
@@ -350,4 +353,52 @@ TEST(PackageTables, NotesAreCutWithoutSplittingACharacter)
     const QString pairAtCut = QString(1023, QChar(u'a')) + QStringLiteral("𝄞");
     EXPECT_EQ(PackageTables::cutNote(pairAtCut), QString(1023, QChar(u'a')));
     EXPECT_EQ(PackageTables::tableName(9), "ds10");
+}
+
+TEST_F(PackageIo, ASummaryWithEmptyLinesAfterItsDefinitionsReadsAllDataSets)
+{
+    const MemoryTable a = sampleTable(1, 2), b = sampleTable(2, 3);
+    writeRawPackageBytes(
+        path("gap.rcb"),
+        withEmptyLinesAfterDefinitions(RecordStream::write(summaryWithIds({1, 0}))),
+        {{0, &a}, {1, &b}});
+    const ReadBack back = readPackage(path("gap.rcb"));
+    ASSERT_TRUE(back.result.ok()) << back.result.errorText.toStdString();
+    ASSERT_EQ(back.dataSets.size(), 2u);
+    EXPECT_EQ(back.dataSets[0].sql, "SELECT 0");
+    EXPECT_EQ(back.dataSets[1].table.rowCount(), 3);
+}
+
+// A summary that yields no datasetid column lists no data sets: it is no package, and both the
+// test that precedes opening and the reader say so, naming the column.
+TEST_F(PackageIo, ASummaryWithoutDatasetidIsRefusedNamingTheColumn)
+{
+    MemoryTable renamed = summaryWithIds({0});
+    std::vector<FieldDef> fields = renamed.fields();
+    fields[0].name = QStringLiteral("id");
+    renamed.setFields(fields);
+    const struct {
+        const char *label;
+        QByteArray summary;
+    } cases[] = {
+        {"4,000 random bytes", noiseBytes(4000)},
+        {"the stream of another table", RecordStream::write(PackageTables::makeNotesTable())},
+        {"a summary whose id column has another name", RecordStream::write(renamed)},
+    };
+    const MemoryTable a = sampleTable(1, 2);
+    PackageTester tester([](QByteArray &) { return false; });
+    for (const auto &c : cases) {
+        writeRawPackageBytes(path("odd.rcb"), c.summary, {{0, &a}});
+        const PackageTester::Result tested = tester.test(path("odd.rcb"));
+        EXPECT_FALSE(tested.success) << c.label;
+        EXPECT_NE(tested.outcome, PackageTester::Outcome::Package) << c.label;
+        EXPECT_TRUE(tested.errorText.contains("datasetid"))
+            << c.label << ": " << tested.errorText.toStdString();
+
+        const ReadBack back = readPackage(path("odd.rcb"));
+        EXPECT_FALSE(back.result.ok()) << c.label;
+        EXPECT_TRUE(back.result.errorText.contains("datasetid"))
+            << c.label << ": " << back.result.errorText.toStdString();
+        EXPECT_TRUE(back.dataSets.empty()) << c.label;
+    }
 }

@@ -246,3 +246,48 @@ TEST(RecordStream, ErrorsAreReportedNotCrashed)
     EXPECT_TRUE(r.error.contains("datasetid") && r.error.contains("line 11")) << r.error.toStdString();
     EXPECT_EQ(s.rowCount(), 1) << "rows before the bad line stay";
 }
+
+// Other writers of the format leave empty lines after the definitions; the header is still the
+// next non-empty line, not a data row.
+TEST(RecordStream, EmptyLinesAfterTheDefinitionsStillLeadToTheHeader)
+{
+    const QByteArray definitions = RecordStream::write(summaryTable());
+    const qsizetype headerAt = definitions.indexOf("\"datasetid\",\"notes\",\"sql\",");
+    ASSERT_GT(headerAt, 0);
+    struct Case {
+        const char *label;
+        QByteArray gap;
+        const char *lineEnd;
+    };
+    const Case cases[] = {
+        {"one empty line", "\r\n", "\r\n"},
+        {"three empty lines", "\r\n\r\n\r\n", "\r\n"},
+        {"LF only (a doubled end is one end)", "\n\n", "\n"},
+        {"CR only, two", "\r\r", "\r"},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = definitions.left(headerAt) + c.gap + definitions.mid(headerAt) +
+                           "\"1\",\"n\",\"s\",\r\n\r\n\"2\",,,\r\n";
+        if (QByteArray(c.lineEnd) != "\r\n")
+            bytes.replace("\r\n", c.lineEnd);
+        MemoryTable t;
+        const RecordStreamResult r = RecordStream::read(bytes, t);
+        ASSERT_TRUE(r.ok) << c.label << ": " << r.error.toStdString();
+        ASSERT_EQ(t.rowCount(), 2) << c.label;
+        EXPECT_EQ(t.intValue(0, 0), 1) << c.label;
+        EXPECT_EQ(t.textValue(0, 1), u"n") << c.label;
+        EXPECT_EQ(t.textValue(0, 2), u"s") << c.label;
+        EXPECT_EQ(t.intValue(1, 0), 2) << c.label;
+        EXPECT_TRUE(t.isNull(1, 2)) << c.label;
+    }
+
+    // With the header moved first, the empty line must not turn the header into a data row
+    // whose columns are taken in their defined order.
+    QByteArray reordered =
+        definitions.left(headerAt) + "\r\n\"sql\",\"datasetid\",\r\n\"x\",\"5\",\r\n";
+    MemoryTable t;
+    ASSERT_TRUE(RecordStream::read(reordered, t).ok);
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.intValue(0, 0), 5);
+    EXPECT_EQ(t.textValue(0, 2), u"x");
+}

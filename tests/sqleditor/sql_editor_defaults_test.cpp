@@ -2,23 +2,29 @@
 #include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
+#include "support/external_tool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace rowcrate;
 using Sci = QsciScintillaBase;
+using rowcrate::test::ExternalTool;
 
 namespace
 {
@@ -55,11 +61,13 @@ TEST_F(SqlEditorDefaults, UsesCourierNewOrAnInstalledMonospaceStandIn)
 {
     const QFont font = sqlEditorFont();
     EXPECT_EQ(font.pointSize(), 10);
-    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.family().toStdString();
-    if (QFontDatabase::hasFamily(QStringLiteral("Courier New")))
+    // hasFamily() would also accept a font-system alias; only the face itself counts.
+    if (QFontDatabase::families().contains(QStringLiteral("Courier New")))
         EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
-    else
-        EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
+    EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(font.family())) << font.family().toStdString();
+    EXPECT_EQ(QFontInfo(font).family(), font.family()) << "the face named is the face used";
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.family().toStdString();
 
     // Without a lexer the editor's own default style carries the font.
     char family[256] = {};
@@ -68,6 +76,61 @@ TEST_F(SqlEditorDefaults, UsesCourierNewOrAnInstalledMonospaceStandIn)
     EXPECT_EQ(QString::fromUtf8(family), font.family());
     EXPECT_EQ(editor.SendScintilla(Sci::SCI_STYLEGETSIZE, static_cast<unsigned long>(0)), 10);
     EXPECT_TRUE(editor.isUtf8());
+}
+
+// On a machine where the generic "monospace" alias resolves to a proportional face (and where
+// even "Courier New" is an alias of one), the stand-in must still be an installed fixed-pitch
+// family. The test above runs again in a child process whose font configuration makes it so.
+TEST(SqlEditorFontStandIn, HoldsWhereAliasesResolveToAProportionalFace)
+{
+    const QStringList families = QFontDatabase::families();
+    if (std::none_of(families.begin(), families.end(),
+                     [](const QString &f) { return QFontDatabase::isFixedPitch(f); }))
+        GTEST_SKIP() << "no fixed-pitch font is installed";
+    QString proportional = QStringLiteral("DejaVu Sans");
+    if (!families.contains(proportional)) {
+        const auto other = std::find_if(families.begin(), families.end(), [](const QString &f) {
+            return !QFontDatabase::isFixedPitch(f);
+        });
+        if (other == families.end())
+            GTEST_SKIP() << "no proportional font is installed";
+        proportional = *other;
+    }
+
+    const QStringList aliasSets[] = {
+        {"monospace"},
+        {"monospace", "Courier New", "Courier"},
+    };
+    for (const QStringList &aliased : aliasSets) {
+        QTemporaryDir dir;
+        QString aliases;
+        for (const QString &generic : aliased)
+            aliases += QStringLiteral("<alias binding=\"same\"><family>%1</family>"
+                                      "<prefer><family>%2</family></prefer></alias>\n")
+                           .arg(generic.toHtmlEscaped(), proportional.toHtmlEscaped());
+        QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n"
+                                  "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "<dir>/usr/share/fonts</dir>\n<dir>/usr/local/share/fonts</dir>\n"
+                                  "<cachedir>%1</cachedir>\n%2</fontconfig>\n")
+                       .arg(dir.filePath(QStringLiteral("cache")).toHtmlEscaped(), aliases)
+                       .toUtf8());
+        conf.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const ExternalTool::Run child = ExternalTool::run(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral(
+                "--gtest_filter=SqlEditorDefaults.UsesCourierNewOrAnInstalledMonospaceStandIn")},
+            environment);
+        const std::string label = aliased.join(", ").toStdString();
+        ASSERT_TRUE(child.finished) << label << ": " << child.err.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << label << ": " << child.out.toStdString();
+        EXPECT_TRUE(child.out.contains("[  PASSED  ] 1 test.")) << label;
+    }
 }
 
 TEST_F(SqlEditorDefaults, LineNumberGutterGrowsWithTheLineCountIncludingAnEmptyLastLine)

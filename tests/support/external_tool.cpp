@@ -11,14 +11,14 @@ QString ExternalTool::find(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
-ExternalTool::Run ExternalTool::run(const QString &program, const QStringList &arguments,
-                                    const QByteArray &input, const QString &workingDirectory)
+namespace
 {
-    QProcess process;
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
+
+ExternalTool::Run runProcess(QProcess &process, const QString &program,
+                             const QStringList &arguments, const QByteArray &input)
+{
     process.start(program, arguments);
-    Run result;
+    ExternalTool::Run result;
     if (!process.waitForStarted())
         return result;
     process.write(input);
@@ -29,6 +29,25 @@ ExternalTool::Run ExternalTool::run(const QString &program, const QStringList &a
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+} // namespace
+
+ExternalTool::Run ExternalTool::run(const QString &program, const QStringList &arguments,
+                                    const QByteArray &input, const QString &workingDirectory)
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    return runProcess(process, program, arguments, input);
+}
+
+ExternalTool::Run ExternalTool::run(const QString &program, const QStringList &arguments,
+                                    const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    return runProcess(process, program, arguments, {});
 }
 
 } // namespace rowcrate::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ class ExternalTool
     /// Runs \a program with \a arguments, feeding \a input on stdin; waits at most 60 s.
     static Run run(const QString &program, const QStringList &arguments,
                    const QByteArray &input = {}, const QString &workingDirectory = {});
+    /// The same with \a environment as the program's whole environment.
+    static Run run(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment);
 };
 
 } // namespace rowcrate::test

@@ -27,6 +27,14 @@ void PackageOpenController::openPackage(PackageHost &host, const QString &fileNa
 
     // A file that is no ZIP archive at all fails here too, with the archive's own reason.
     const PackageTester::Result tested = m_tester.test(fileName);
+    if (tested.outcome == PackageTester::Outcome::BadSummary) {
+        // The summary came out but lists no data sets: reported as the load reports a summary
+        // it cannot read, only without an empty query window left behind.
+        m_messages.showErrorBox(
+            tr("Error opening data file."),
+            tr("File name: %1 \r\n\r\nError: %2").arg(fileName, tested.errorText));
+        return;
+    }
     if (!tested.success) {
         m_messages.showErrorBox(tr("Error opening package file."),
                                 tr("Opening the file (%1) raised the following error: %2")

@@ -19,7 +19,9 @@ class MessageService;
  * The tester asks for a password through `prompt` when the package needs one and keeps the
  * password confirmed last, so one controller, living as long as the program, asks only once
  * for a package opened again. Every failure is shown through `messages`: a missing file as a
- * plain message, a failed test as an error box with the tester's reason. Nothing is thrown.
+ * plain message, a failed test as an error box with the tester's reason, a summary that lists
+ * no data sets as the load's error box ("Error opening data file."), with no window opened.
+ * Nothing is thrown.
  * `messages` must outlive the controller.
  */
 class PackageOpenController : public PackageOpener

@@ -33,21 +33,51 @@ void fitLineNumberGutter(QsciScintilla *editor)
     editor->setMarginWidth(0, std::max(kMinGutterWidth, textWidth + kGutterPadding));
 }
 
+// A family the font database lists as installed and fixed-pitch. QFontDatabase::hasFamily()
+// is not enough: it resolves font-system aliases, so a name aliased to a proportional face
+// passes it.
+bool isInstalledFixedPitch(const QStringList &families, const QString &family)
+{
+    return families.contains(family) && QFontDatabase::isFixedPitch(family) &&
+           !QFontDatabase::isPrivateFamily(family);
+}
+
+// An installed fixed-pitch family for the SQL editor: Courier New itself, else the face the
+// font system substitutes for it when that one qualifies (an alias such as "monospace" may
+// resolve to a face that is neither installed nor fixed-pitch), else a familiar face (the
+// first is metric-compatible with Courier New), else the first fixed-pitch family installed.
+QString editorFamily(const QFont &wanted)
+{
+    const QStringList families = QFontDatabase::families();
+    auto usable = [&families](const QString &family) {
+        return isInstalledFixedPitch(families, family);
+    };
+    if (usable(wanted.family()))
+        return wanted.family();
+    const QString substitute = QFontInfo(wanted).family();
+    if (usable(substitute))
+        return substitute;
+    for (const char *familiar : {"Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono",
+                                 "Nimbus Mono PS", "FreeMono", "Courier"}) {
+        if (usable(QLatin1String(familiar)))
+            return QLatin1String(familiar);
+    }
+    const auto first = std::find_if(families.begin(), families.end(), usable);
+    if (first != families.end())
+        return *first;
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
 } // namespace
 
 QFont sqlEditorFont()
 {
-    QFont font(QStringLiteral("Courier New"), 10);
+    QFont wanted(QStringLiteral("Courier New"), 10);
+    wanted.setStyleHint(QFont::TypeWriter);
+    // Name the face explicitly so every part of the editor resolves the same one.
+    QFont font(editorFamily(wanted), 10);
     font.setStyleHint(QFont::TypeWriter);
-    if (QFontDatabase::hasFamily(font.family()))
-        return font;
-    // Name the substitute explicitly so every part of the editor resolves the same face.
-    const QFontInfo substitute(font);
-    QFont fallback = substitute.fixedPitch() ? QFont(substitute.family())
-                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fallback.setPointSize(10);
-    fallback.setStyleHint(QFont::TypeWriter);
-    return fallback;
+    return font;
 }
 
 const char *sqlEditorWordCharacters()

@@ -9,8 +9,11 @@ namespace rowcrate
 
 class SqlLexer;
 
-/// "Courier New" 10 pt, or, where that face is not installed, the monospace face the font
-/// system substitutes for it (the system's fixed font if the substitute is not monospace).
+/// "Courier New" 10 pt, or, where that face is not installed as a fixed-pitch family (a
+/// font-system alias of that name does not count), an installed fixed-pitch family from the
+/// font database: the face the font system substitutes when it is one, else a familiar
+/// monospace face, else the first fixed-pitch family (the system's fixed font only when no
+/// fixed-pitch family is installed at all).
 QFont sqlEditorFont();
 
 /// The bytes SQL editors treat as word characters: every printable ASCII character except

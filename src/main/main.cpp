@@ -24,6 +24,8 @@
 #include "output/widgets/print_command.h"
 #include "output/widgets/progress_dialog_display.h"
 #include "query/widgets/query_window.h"
+#include "sqleditor/widgets/dialog_script_save_prompter.h"
+#include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
 
 using namespace rowcrate;
@@ -91,6 +93,8 @@ int main(int argc, char **argv)
     PrintCommand printCommand(paths.reportSettingsFile, messageBox, exportPrompts, outputProgress);
     OutputCommands outputCommands(exportCommand, printCommand);
     queryServices.output = &outputCommands;
+    DialogScriptSavePrompter scriptSavePrompter;
+    queryServices.scriptSavePrompter = &scriptSavePrompter;
     QueryWindow::Factory queryWindows(queryServices);
 
     MainWindowServices services;
@@ -111,6 +115,8 @@ int main(int argc, char **argv)
     commands.setDialogServices({&options, &messageBox, &wizardPrompts});
     MainWindow mainWindow(services);
     mainWindow.setCommands(&commands);
+    // Made once, hidden until called; owned by the main window, which it stays above.
+    commands.setSearchWindow(new SearchReplaceDialog(settings, &mainWindow));
 
     messageBox.setOwnerWindow(&mainWindow);
     passwordDialog.setOwnerWindow(&mainWindow);

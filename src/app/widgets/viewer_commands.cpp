@@ -2,12 +2,15 @@
 
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/help_service.h"
+#include "app/widgets/query_window_base.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/update_address.h"
 #include "dialogs/widgets/check_for_updates_dialog.h"
 #include "dialogs/widgets/options_dialog.h"
 #include "output/widgets/export_to_db_wizard.h"
 #include "packages/widgets/create_package_wizard.h"
+#include "sqleditor/widgets/qscintilla.h"
+#include "sqleditor/widgets/search_replace_dialog.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
@@ -22,6 +25,11 @@ namespace
 QWidget *ownerOf(QTabWidget *tabs)
 {
     return tabs ? tabs->window() : nullptr;
+}
+
+QsciScintilla *sqlEditorOf(const QueryWindowBase &window)
+{
+    return qobject_cast<QsciScintilla *>(window.sqlEditor());
 }
 
 } // namespace
@@ -105,6 +113,18 @@ void ViewerCommands::exportToDatabase(const QList<DataSetCandidate> &candidates,
     wizard.addDataSets(candidates);
     wizard.setQueryWindowTabs(tabs);
     m_presenter(wizard);
+}
+
+void ViewerCommands::searchReplace(QueryWindowBase &window)
+{
+    if (m_search)
+        m_search->openFor(sqlEditorOf(window));
+}
+
+void ViewerCommands::repeatLastSearch(QueryWindowBase &window)
+{
+    if (m_search)
+        m_search->repeat(sqlEditorOf(window));
 }
 
 } // namespace rowcrate

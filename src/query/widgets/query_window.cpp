@@ -1,10 +1,12 @@
 #include "query/widgets/query_window.h"
 
-#include "core/widgets/scoped_busy_cursor.h"
-#include "core/widgets/scoped_updates_suspended.h"
+#include "app/script_saved_event.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/page_control.h"
+#include "core/row_identifier.h"
+#include "core/widgets/scoped_busy_cursor.h"
+#include "core/widgets/scoped_updates_suspended.h"
 #include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
 #include "dialogs/widgets/header_panel.h"
@@ -14,10 +16,11 @@
 #include "query/data_set_table_model.h"
 #include "query/large_object.h"
 #include "query/load_progress.h"
-#include "core/row_identifier.h"
 #include "query/widgets/notes_panel.h"
 #include "query/widgets/results_output.h"
+#include "sqleditor/script_file.h"
 #include "sqleditor/widgets/qscintilla.h"
+#include "sqleditor/widgets/script_save_prompter.h"
 #include "sqleditor/widgets/sql_editor_defaults.h"
 
 #include <QAction>
@@ -485,11 +488,52 @@ void QueryWindow::focusSqlEditor()
     m_sqlEditor->setFocus();
 }
 
-// Script files arrive with the script commands; until then a window has no script to load
-// or save.
-void QueryWindow::loadScript(const QString &) {}
-void QueryWindow::saveScript() {}
-void QueryWindow::saveScriptAs() {}
+void QueryWindow::loadScript(const QString &fileName)
+{
+    ScriptFile::Content content;
+    QString error;
+    if (!ScriptFile::read(fileName, content, error)) {
+        m_services.messages->showErrorBox(
+            tr("Error loading SQL script."),
+            tr("File name: %1\r\n\r\nError: %2").arg(fileName, error));
+        return;
+    }
+    m_sqlEditor->setText(content.text);
+    m_sqlEditor->setCursorPosition(0, 0);
+    m_scriptFileName = fileName;
+}
+
+void QueryWindow::saveScript()
+{
+    if (m_scriptFileName.isEmpty())
+        saveScriptAs();
+    else
+        writeScript(m_scriptFileName);
+}
+
+void QueryWindow::saveScriptAs()
+{
+    if (!m_services.scriptSavePrompter)
+        return;
+    const QString fileName = m_services.scriptSavePrompter->saveScriptFile(this);
+    if (fileName.isEmpty())
+        return;
+    m_scriptFileName = fileName;
+    // The main window moves the name to the front of its recent scripts once this command has
+    // returned.
+    if (writeScript(fileName))
+        ScriptSavedEvent::post(window(), fileName);
+}
+
+bool QueryWindow::writeScript(const QString &fileName)
+{
+    QString error;
+    if (ScriptFile::write(fileName, m_sqlEditor->text(), error))
+        return true;
+    m_services.messages->showErrorBox(tr("Error saving SQL script."),
+                                      tr("File name: %1\r\n\r\nError: %2").arg(fileName, error));
+    return false;
+}
 
 QString QueryWindow::commentBlock(const QString &comments)
 {

@@ -28,6 +28,7 @@ class MessageService;
 class NotesPanel;
 class PageControl;
 class ResultsOutput;
+class ScriptSavePrompter;
 class SettingsStore;
 class SqlLexer;
 class TableStore;
@@ -69,6 +70,9 @@ class QueryWindow : public QueryWindowBase
         LoadProgress *loadProgress = nullptr;
         /// Runs "Print results" and "Export..."; without it they are only signalled.
         ResultsOutput *output = nullptr;
+        /// Asks where "Save SQL script as..." writes; without it nothing is saved under a new
+        /// name.
+        ScriptSavePrompter *scriptSavePrompter = nullptr;
     };
 
     /// Makes query windows with one set of services.
@@ -106,6 +110,9 @@ class QueryWindow : public QueryWindowBase
     void loadScript(const QString &fileName) override;
     void saveScript() override;
     void saveScriptAs() override;
+
+    /// The script file the editor was last loaded from or saved to; empty before either.
+    const QString &scriptFileName() const { return m_scriptFileName; }
 
     bool isPackageLoading() const { return m_packageLoading; }
     /// Runs the current statement in the table store (only once a package has loaded).
@@ -156,6 +163,7 @@ class QueryWindow : public QueryWindowBase
     void reportLoadError(const QString &fileName, const QString &error);
     void showConnectedFile(const QString &fileName);
     void finishDataSets();
+    bool writeScript(const QString &fileName);
 
     Services m_services;
     SettingsSection m_settings;
@@ -163,6 +171,7 @@ class QueryWindow : public QueryWindowBase
     std::unique_ptr<TableStore> m_store;
     bool m_packageLoading = false;
     bool m_packageLoaded = false;
+    QString m_scriptFileName;
 
     QSplitter *m_splMain = nullptr;
     QSplitter *m_splSql = nullptr;

@@ -125,20 +125,26 @@ QWidget *SearchReplaceDialog::buildFields(QWidget *parent)
     connect(m_replace, &QCheckBox::toggled, m_textToReplace, &QWidget::setEnabled);
 
     grid->addWidget(findLabel, 0, 0);
-    grid->addWidget(m_textToFind, 0, 1, 1, 2);
+    grid->addWidget(m_textToFind, 0, 1);
     grid->addWidget(m_replace, 1, 0);
-    grid->addWidget(m_textToReplace, 1, 1, 1, 2);
+    grid->addWidget(m_textToReplace, 1, 1);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
 
+    // The options take the whole width: their captions do not fit beside the labels.
+    auto *optionGrid = new QGridLayout;
+    optionGrid->setHorizontalSpacing(24);
+    optionGrid->setVerticalSpacing(8);
     m_caseSensitive = makeCheckBox(fields, "cbCaseSensitive", tr("&Case sensitive"));
     m_wholeWords = makeCheckBox(fields, "cbWholeWords", tr("&Whole words only"));
     m_backwards = makeCheckBox(fields, "cbSearchBackwards", tr("Search &backwards"));
     m_entireDocument = makeCheckBox(fields, "cbEntireDoc", tr("Search &entire document"));
-    grid->addWidget(m_caseSensitive, 2, 1);
-    grid->addWidget(m_backwards, 2, 2);
-    grid->addWidget(m_wholeWords, 3, 1);
-    grid->addWidget(m_entireDocument, 3, 2);
+    optionGrid->addWidget(m_caseSensitive, 0, 0);
+    optionGrid->addWidget(m_backwards, 0, 1);
+    optionGrid->addWidget(m_wholeWords, 1, 0);
+    optionGrid->addWidget(m_entireDocument, 1, 1);
+    optionGrid->setColumnStretch(2, 1);
+    grid->setRowMinimumHeight(2, 4);
+    grid->addLayout(optionGrid, 3, 0, 1, 2);
     return fields;
 }
 

@@ -197,8 +197,8 @@ TEST_F(SqlEditorCommandsTest, F3RepeatsOnlyInTheQueryWindowTheSearchWindowWasOpe
 
 TEST_F(SqlEditorCommandsTest, LoadingAScriptOpensAWindowWhenNoneIsOpenAndReplacesItsText)
 {
-    const QString utf8 = writeFile(QStringLiteral("a.sql"),
-                                   QByteArray("\xEF\xBB\xBF") + "select 'ä'\r\nfrom t\r\n");
+    const QString utf8 =
+        writeFile(QStringLiteral("a.sql"), QByteArray("\xEF\xBB\xBF") + "select 'ä'\r\nfrom t\r\n");
     window->loadScriptFile(utf8);
     ASSERT_EQ(pages()->count(), 1);
     EXPECT_EQ(pages()->tabText(0), QStringLiteral("Query window 1"));
@@ -288,8 +288,8 @@ TEST_F(SqlEditorCommandsTest, RecentScriptRules)
 {
     QStringList files;
     for (int i = 0; i < 21; ++i)
-        files << writeFile(QStringLiteral("s%1.sql").arg(i), QByteArray("select ") +
-                                                                 QByteArray::number(i));
+        files << writeFile(QStringLiteral("s%1.sql").arg(i),
+                           QByteArray("select ") + QByteArray::number(i));
     const QString gone = path(QStringLiteral("gone.sql"));
 
     // The same script twice: once in the list, at the front.
@@ -323,7 +323,8 @@ TEST_F(SqlEditorCommandsTest, RecentScriptRules)
     ASSERT_TRUE(flushTimer(timer("timerMRUSQLScripts")));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].firstText, QStringLiteral("File does not exist."));
-    EXPECT_EQ(messages.shown[0].secondText, QStringLiteral("The file (%1) does not exist.").arg(gone));
+    EXPECT_EQ(messages.shown[0].secondText,
+              QStringLiteral("The file (%1) does not exist.").arg(gone));
     EXPECT_FALSE(messages.shown[0].beeped);
     EXPECT_EQ(window->recentScripts().items(), QStringList({files[3], files[4]}));
 

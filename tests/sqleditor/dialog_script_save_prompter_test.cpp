@@ -39,8 +39,7 @@ TEST(DialogScriptSavePrompterTest, KeepsTheNameAsTypedAndAsksNothingAboutAnExist
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-        EXPECT_EQ(dialog.nameFilters(),
-                  QStringList({"All files (*)", "SQL script file (*.sql)"}));
+        EXPECT_EQ(dialog.nameFilters(), QStringList({"All files (*)", "SQL script file (*.sql)"}));
         EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("SQL script file (*.sql)"));
         EXPECT_TRUE(dialog.isSizeGripEnabled());
         dialog.setDirectory(dir.path());

@@ -31,12 +31,24 @@ const ReplaceCase kReplaceCases[] = {
     {"replacement holds the pattern", "a a a", {0, 0}, "a", "aa", kForwards, 3, "aa aa aa"},
     {"... searching the entire document", "a a a", {0, 3}, "a", "aa", kEntire, 3, "aa aa aa"},
     {"... backwards", "a a a", {0, 5}, "a", "aa", kBackwards, 3, "aa aa aa"},
-    {"... backwards over the entire document", "a a a", {0, 0}, "a", "ba", kEntireBackwards, 3,
+    {"... backwards over the entire document",
+     "a a a",
+     {0, 0},
+     "a",
+     "ba",
+     kEntireBackwards,
+     3,
      "ba ba ba"},
     {"replacement equal to the pattern", "x x", {0, 0}, "x", "x", kEntire, 2, "x x"},
     {"replacement in other case", "Name name", {0, 0}, "name", "NAME", kEntire, 2, "NAME NAME"},
-    {"replacement holding the pattern as a whole word", "id, id", {0, 0}, "id", "id id",
-     kEntireCaseWhole, 2, "id id, id id"},
+    {"replacement holding the pattern as a whole word",
+     "id, id",
+     {0, 0},
+     "id",
+     "id id",
+     kEntireCaseWhole,
+     2,
+     "id id, id id"},
     {"replacement adding lines", "x\nx", {0, 0}, "x", "x\nx", kEntire, 2, "x\nx\nx\nx"},
     {"overlapping matches", "aaaa", {0, 0}, "aa", "b", kEntire, 2, "bb"},
     {"deleting", "a,b,a", {0, 0}, "a", "", kEntire, 2, ",b,"},
@@ -69,11 +81,10 @@ TEST(SearchEngineTest, RevealPutsTheMatchNearTheMiddleAndSelectsItAgain)
         int expected;
     };
     const Case cases[] = {
-        {10, 20, 100, 20}, // half a view below the match
-        {10, 21, 100, 20}, // an odd count rounds the half down
-        {90, 20, 100, 99}, // clipped to the last line
-        {0, 1, 5, 0},
-        {3, 0, 5, 3}, // a view without a whole line
+        {10, 20, 100, 20},               // half a view below the match
+        {10, 21, 100, 20},               // an odd count rounds the half down
+        {90, 20, 100, 99},               // clipped to the last line
+        {0, 1, 5, 0},      {3, 0, 5, 3}, // a view without a whole line
     };
     for (const Case &c : cases)
         EXPECT_EQ(SearchEngine::revealLine(c.matchLine, c.visibleLines, c.lineCount), c.expected)

@@ -109,10 +109,8 @@ TEST_F(SearchReplaceDialogTest, FieldsCaptionsAndStartingState)
     EXPECT_FALSE(d.isVisible()) << "hidden until called";
 
     const std::pair<const char *, const char *> checkBoxes[] = {
-        {"cbReplace", "  &replace with"},
-        {"cbCaseSensitive", "&Case sensitive"},
-        {"cbWholeWords", "&Whole words only"},
-        {"cbSearchBackwards", "Search &backwards"},
+        {"cbReplace", "  &replace with"},           {"cbCaseSensitive", "&Case sensitive"},
+        {"cbWholeWords", "&Whole words only"},      {"cbSearchBackwards", "Search &backwards"},
         {"cbEntireDoc", "Search &entire document"},
     };
     for (const auto &[name, caption] : checkBoxes) {
@@ -225,7 +223,8 @@ TEST_F(SearchReplaceDialogTest, FindSelectsTheMatchAndBringsItNearTheMiddle)
     editor->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 150);
     EXPECT_EQ(index, 11) << "the caret stands at the match's end";
-    const int visible = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    const int visible =
+        static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     ASSERT_GT(visible, 4);
     const int middle = editor->firstVisibleLine() + visible / 2;
     EXPECT_LE(std::abs(middle - 150), 1) << "first " << editor->firstVisibleLine();

@@ -121,7 +121,8 @@ TEST(TextSearchTest, PatternsThatCannotMatch)
     EXPECT_FALSE(SearchEngine::find(text, QStringLiteral("ab"), backwards))
         << "nothing starts before the start of the text";
     text.setCaret({0, 1});
-    EXPECT_EQ(SearchEngine::find(text, QStringLiteral("ab"), backwards)->start, (TextPosition{0, 0}))
+    EXPECT_EQ(SearchEngine::find(text, QStringLiteral("ab"), backwards)->start,
+              (TextPosition{0, 0}))
         << "a match that starts before the caret counts even when it reaches past it";
     text.setCaret({1, 5});
     EXPECT_FALSE(SearchEngine::find(text, QStringLiteral("ab"), forwards));

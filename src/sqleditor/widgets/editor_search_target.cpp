@@ -1,5 +1,7 @@
 #include "sqleditor/widgets/editor_search_target.h"
 
+#include "sqleditor/search_engine.h"
+#include "sqleditor/text_lines.h"
 #include "sqleditor/widgets/qscintilla.h"
 
 #include <algorithm>
@@ -78,6 +80,69 @@ void EditorSearchTarget::moveCaretIntoView(const TextPosition &position)
 void EditorSearchTarget::scrollCaretIntoView()
 {
     m_editor.SendScintilla(Sci::SCI_SCROLLCARET);
+}
+
+QStringList EditorSearchTarget::allLines() const
+{
+    QStringList lines;
+    const int count = lineCount();
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append(lineText(i));
+    return lines;
+}
+
+QString EditorSearchTarget::lineBreak() const
+{
+    switch (m_editor.SendScintilla(Sci::SCI_GETEOLMODE)) {
+    case Sci::SC_EOL_CRLF:
+        return QStringLiteral("\r\n");
+    case Sci::SC_EOL_CR:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\n");
+    }
+}
+
+int EditorSearchTarget::replaceAll(const QString &pattern, const QString &replacement,
+                                   const SearchOptions &options)
+{
+    const QStringList before = allLines();
+    TextLines copy(before);
+    copy.setCaret(caret());
+    const int count = SearchEngine::replaceAll(copy, pattern, replacement, options);
+    if (count == 0)
+        return 0;
+    m_editor.beginUndoAction();
+    replaceChangedLines(before, copy.lines());
+    m_editor.endUndoAction();
+    moveCaretIntoView(copy.caret());
+    return count;
+}
+
+void EditorSearchTarget::replaceChangedLines(const QStringList &before, const QStringList &after)
+{
+    // Replacing never removes a line break, so `after` has at least as many lines. At least one
+    // line of `before` stays in the changed range, so the range has a start and an end.
+    const qsizetype oldCount = before.size();
+    const qsizetype newCount = after.size();
+    qsizetype first = 0;
+    while (first < oldCount - 1 && before[first] == after[first])
+        ++first;
+    qsizetype same = 0;
+    while (same < oldCount - 1 - first && before[oldCount - 1 - same] == after[newCount - 1 - same])
+        ++same;
+    const qsizetype lastOld = oldCount - 1 - same;
+    const qsizetype lastNew = newCount - 1 - same;
+
+    const long start =
+        m_editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+    const long end =
+        m_editor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastOld));
+    const QByteArray text = after.mid(first, lastNew - first + 1).join(lineBreak()).toUtf8();
+    m_editor.SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    m_editor.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(text.size()),
+                           text.constData());
 }
 
 } // namespace rowcrate

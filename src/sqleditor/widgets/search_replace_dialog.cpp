@@ -215,10 +215,7 @@ void SearchReplaceDialog::search()
     if (!m_replace->isChecked()) {
         SearchEngine::findAndReveal(target, pattern, chosen);
     } else {
-        // One undo step takes back the whole replacement.
-        m_editor->beginUndoAction();
-        const int count = SearchEngine::replaceAll(target, pattern, replacement, chosen);
-        m_editor->endUndoAction();
+        const int count = target.replaceAll(pattern, replacement, chosen);
         m_status->setText(tr("%1 items replaced").arg(count));
         m_settings.addReplaceText(replacement);
     }

@@ -260,8 +260,10 @@ TEST_F(SearchReplaceDialogTest, ReplaceAllShowsTheCountAndIsOneUndoStep)
     EXPECT_EQ(status(), QStringLiteral("0 items replaced"));
     EXPECT_EQ(editor->text(), QStringLiteral("a b a\nä a"));
 
-    searchFor(QStringLiteral("b"));
-    EXPECT_TRUE(status().isEmpty()) << "a find clears the status line";
+    box("cbReplace")->setChecked(false);
+    findBox()->setEditText(QStringLiteral("b"));
+    pressKey(findBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(status().isEmpty()) << "Enter searches; a find clears the status line";
     EXPECT_EQ(editor->selectedText(), QStringLiteral("b"));
 }
 

@@ -17,7 +17,7 @@ class QueryWindowBase;
  * search, package-creation and SQLite-export dialogs and the help viewer. The main window
  * decides when a command applies (for instance, search needs an active query window) and then
  * calls the matching function. Every function does nothing here; the program's start-up
- * installs a subclass that opens the real windows.
+ * installs ViewerCommands, which opens the real windows.
  */
 class MainWindowCommands
 {

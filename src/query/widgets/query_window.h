@@ -49,6 +49,10 @@ class TableStore;
  * current statement over the package's data sets and shows the result as "Data set (local SQL)",
  * or the engine's error on the Messages tab. Printing and exporting the current data set are
  * handed out through printRequested() and exportRequested().
+ *
+ * Script files move between the SQL editor and disk through loadScript(), saveScript() and
+ * saveScriptAs() (ScriptFile: read by byte-order mark, written as UTF-16 LE); the window keeps
+ * the name of its script and reports read and write errors itself.
  */
 class QueryWindow : public QueryWindowBase
 {

@@ -1,4 +1,5 @@
 #include "app/settings_store.h"
+#include "app/widgets/help_service.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/viewer_commands.h"
 #include "dialogs/shell_helpers.h"
@@ -145,10 +146,11 @@ class SqlEditorCommandsTest : public ::testing::Test
     FakeMessageService messages;
     FakeDesktopShell desktop;
     ShellHelpers shell{desktop, messages};
+    HelpService help{QString(), shell, messages};
     SqlLexer lexer;
     FakeSavePrompter savePrompter;
     FakeFilePrompter prompter;
-    ViewerCommands commands;
+    ViewerCommands commands{*store, shell, help, m_dir.filePath(QStringLiteral("updates/"))};
     std::unique_ptr<QueryWindow::Factory> factory;
     std::unique_ptr<MainWindow> window; // declared last: destroyed before the services
     SearchReplaceDialog *search = nullptr;

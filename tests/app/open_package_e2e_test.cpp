@@ -14,27 +14,36 @@
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
 #include "sqleditor/widgets/qscintilla.h"
+#include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/main_window_fakes.h"
 #include "support/package_fixtures.h"
+#include "support/paint_check.h"
 #include "support/timer_flush.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -197,6 +206,30 @@ class OpenPackageE2eTest : public ::testing::Test
         return qobject_cast<QueryWindow *>(main->activeQueryWindow());
     }
 
+    /// After a road that filled a window, every widget on screen paints: none is left with
+    /// its updates switched off by a repaint suspension.
+    void expectEverythingPaints(const char *road) const
+    {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widgetsThatCannotPaint(main.get()).join(QStringLiteral(", ")).toStdString(), "")
+            << road;
+    }
+
+    /// Drops `file` on the main window as a file manager would and lets the deferred open run.
+    void dropOnWindow(const QString &file)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = main->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main.get(), &dropped);
+        ASSERT_TRUE(dropped.isAccepted());
+        QCoreApplication::processEvents();
+    }
+
     QTemporaryDir m_dir;
     SettingsStore store{m_dir.filePath(QStringLiteral("settings.ini"))};
     FakeMessageService messages;
@@ -223,6 +256,7 @@ TEST_F(OpenPackageE2eTest, StartupPromptOpensAPackageWithEveryPartAndRunsLocalSq
 
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(passwordPrompts, 0);
+    expectEverythingPaints("package opened");
     ASSERT_EQ(tabTexts(window.queryWindowTabs()), QStringList{"Query window 1 (package)"});
     QueryWindow *w = activeWindow();
     ASSERT_NE(w, nullptr);
@@ -250,6 +284,7 @@ TEST_F(OpenPackageE2eTest, StartupPromptOpensAPackageWithEveryPartAndRunsLocalSq
     ResultsView *local = w->dataSet(3)->view;
     EXPECT_EQ(local->memData().displayText(0, 0), "apple");
     EXPECT_EQ(results->tabText(results->currentIndex()), "Data set (local SQL)");
+    expectEverythingPaints("local query");
 
     // "Run query" from the menu takes the new caret's block and replaces the result.
     editor->setCursorPosition(10, 0);
@@ -258,6 +293,15 @@ TEST_F(OpenPackageE2eTest, StartupPromptOpensAPackageWithEveryPartAndRunsLocalSq
     EXPECT_EQ(navigatorOf(*w).last(), "Data set (local SQL) | 1");
     EXPECT_TRUE(
         window.findChild<QAction *>(QStringLiteral("actCreateResultsSetPackage"))->isEnabled());
+    expectEverythingPaints("second local query");
+
+    // A failing statement: the engine's error on the Messages tab, which must paint too.
+    editor->setText(QStringLiteral("SELECT * FROM nowhere"));
+    sendKey(editor, Qt::Key_F5);
+    EXPECT_EQ(results->currentWidget()->objectName(), "tabMessages");
+    EXPECT_EQ(w->findChild<QTextEdit *>(QStringLiteral("mmMessages"))->toPlainText(),
+              "no such table: nowhere");
+    expectEverythingPaints("failed local query");
 }
 
 TEST_F(OpenPackageE2eTest, ANoteTypedOnACellStaysWithItAndAppearsInTheOutline)
@@ -313,6 +357,7 @@ TEST_F(OpenPackageE2eTest, AnEncryptedPackageAsksForItsPasswordOncePerRun)
 
     EXPECT_EQ(passwordPrompts, 1);
     EXPECT_TRUE(messages.shown.isEmpty());
+    expectEverythingPaints("encrypted package opened twice");
     EXPECT_EQ(tabTexts(window.queryWindowTabs()),
               QStringList({"Query window 1 (package)", "Query window 2 (package)"}));
     for (int i = 0; i < 2; ++i) {
@@ -394,6 +439,7 @@ TEST_F(OpenPackageE2eTest, ADamagedSecondTableKeepsTheFirstDataSetUsable)
     EXPECT_GT(messages.shown[0].secondText.size(), prefix.size());
     EXPECT_EQ(window.recentPackages().items().first(), file);
     EXPECT_EQ(tabTexts(window.queryWindowTabs()), QStringList{"Query window 1 (package)"});
+    expectEverythingPaints("damaged second table");
 
     QueryWindow *w = activeWindow();
     ASSERT_NE(w, nullptr);
@@ -406,6 +452,21 @@ TEST_F(OpenPackageE2eTest, ADamagedSecondTableKeepsTheFirstDataSetUsable)
     sendKey(w->sqlEditorControl(), Qt::Key_F5);
     EXPECT_EQ(navigatorOf(*w).last(), "Data set (local SQL) | 1");
     EXPECT_EQ(w->dataSet(2)->view->memData().displayText(0, 0), "60");
+    expectEverythingPaints("local query after a damaged load");
+}
+
+TEST_F(OpenPackageE2eTest, APackageDroppedOnTheWindowOpensAndPaints)
+{
+    const QString file = writeSample(QStringLiteral("dropped.rcb"));
+    MainWindow &window = start();
+    dropOnWindow(file);
+
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(tabTexts(window.queryWindowTabs()), QStringList{"Query window 1 (package)"});
+    ASSERT_NE(activeWindow(), nullptr);
+    EXPECT_EQ(navigatorOf(*activeWindow()),
+              QStringList({"Data set 1 (package) | 3", "Data set 2 (package) | 2"}));
+    expectEverythingPaints("package dropped");
 }
 
 TEST_F(OpenPackageE2eTest, TwelveDataSetsKeepTheirNumbersWhateverTheSummaryOrder)
@@ -491,3 +552,63 @@ TEST_F(OpenPackageE2eTest, ASummaryWithoutDatasetidOpensNoWindowAndNamesTheColum
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(tabTexts(window.queryWindowTabs()), QStringList{"Query window 1 (package)"});
 }
+
+namespace
+{
+
+// The example package is made by the command-line tool, as packages reach users: its text
+// columns are wide strings and its date-times longer than the format's default display width.
+TEST_F(OpenPackageE2eTest, TheDemoPackageShowsWholeValuesCaptionsAndPlainSql)
+{
+    start(QStringLiteral(ROWCRATE_SOURCE_DIR "/examples/demo.rcb"));
+    ASSERT_TRUE(messages.shown.isEmpty());
+    QueryWindow *w = activeWindow();
+    ASSERT_NE(w, nullptr);
+
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ResultsView *view = w->dataSet(n)->view;
+        const QTableView *grid = view->grid();
+        const QHeaderView *header = grid->horizontalHeader();
+        const QFontMetrics cells(grid->font());
+        const QFontMetrics captions(header->font());
+        const int margins =
+            2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        const MemoryTable &table = view->memData();
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const FieldDef &def = table.field(view->model()->fieldAt(column));
+            // Memo columns have no capacity to size by; the first data set has none.
+            if (def.type == FieldType::Memo || def.type == FieldType::WideMemo ||
+                def.type == FieldType::Blob)
+                continue;
+            int widest = captions.horizontalAdvance(def.label());
+            for (qsizetype row = 0; row < table.rowCount(); ++row)
+                widest = std::max(widest, cells.horizontalAdvance(table.displayText(
+                                              row, view->model()->fieldAt(column))));
+            EXPECT_GE(header->sectionSize(column), widest + margins) << def.name.toStdString();
+        }
+    }
+
+    // The navigator's captions are whole.
+    const auto *navigator = w->findChild<QTreeWidget *>(QStringLiteral("lvNavigator"));
+    EXPECT_GE(navigator->header()->sectionSize(0),
+              static_cast<const QAbstractItemView *>(navigator)->sizeHintForColumn(0));
+    EXPECT_GE(navigator->header()->sectionSize(0),
+              navigator->fontMetrics().horizontalAdvance(QStringLiteral("Data set 1 (package)")));
+
+    // The SQL tab: an SQL editor's look, read-only, no highlighting.
+    auto *sql = w->dataSet(1)->view->findChild<QsciScintilla *>(QStringLiteral("mmSQL"));
+    ASSERT_NE(sql, nullptr);
+    EXPECT_EQ(sql->text(), "SELECT id, name, city, born, joined, credit_limit, vip FROM customers "
+                           "ORDER BY id");
+    EXPECT_TRUE(sql->isReadOnly());
+    EXPECT_EQ(sql->lexer(), nullptr);
+    EXPECT_TRUE(sql->marginLineNumbers(0));
+    char family[256] = {};
+    sql->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                       static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+                       static_cast<void *>(family));
+    EXPECT_EQ(QString::fromUtf8(family), sqlEditorFont().family());
+}
+
+} // namespace

@@ -383,8 +383,10 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 3", "Data set 2 (package) | 2"}));
     EXPECT_EQ(w.dataSetRowCounts(), QList<qint64>({3, 2}));
     const QTreeWidget *list = child<QTreeWidget>(w, "lvNavigator");
-    EXPECT_LE(list->header()->sectionViewportPosition(1) + 60, list->viewport()->width())
-        << "the row counts stay in view";
+    EXPECT_GE(list->header()->sectionSize(0),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("Data set 1 (package)")))
+        << "the captions are whole";
+    EXPECT_GE(list->header()->sectionSize(1), QueryWindow::kRowsColumnWidth);
     EXPECT_TRUE(w.hasVisibleDataSet());
     EXPECT_EQ(progress.events, QStringList({"begin 2", "total 5", "data set 0 ds1", "rows 3",
                                             "data set 1 ds2", "rows 2", "end"}));

@@ -87,6 +87,11 @@ void DataDisplayController::hideMessagesTab()
     m_pages->tabBar()->moveTab(tab, m_pages->count() - 1);
 }
 
+void DataDisplayController::sizeNavigatorCaptions()
+{
+    m_navigator->resizeColumnToContents(0);
+}
+
 int DataDisplayController::findMessagesTab() const
 {
     for (int i = 0; i < m_pages->count(); ++i) {

@@ -61,6 +61,8 @@ public:
 
     /// Hides the Messages tab and moves it behind every other tab.
     void hideMessagesTab();
+    /// Widens the navigator's "Results" column to its widest entry.
+    void sizeNavigatorCaptions();
     int findMessagesTab() const;
     /// The local-SQL view, or nullptr; its tab index is pages->indexOf(view).
     ResultsView *findLocalSqlView() const;

@@ -108,14 +108,14 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
     m_registry = new DataDisplayController(this);
     buildUi();
     m_registry->init(m_navigator, m_results);
-    // "Rows" keeps its width at the right edge; the captions take the rest, so the counts
-    // stay in view in a narrow panel.
+    // The captions are sized to the widest after each load and "Rows" follows them, 60 wide;
+    // a narrow panel scrolls rather than cutting the captions.
     QHeaderView *header = m_navigator->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, kRowsColumnWidth);
-    m_navigator->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_navigator->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSQLEditorDefaults(m_sqlEditor, m_services.lexer);
     m_registry->hideMessagesTab();
     applyFontFix(this);
@@ -555,6 +555,7 @@ void QueryWindow::reportLoadError(const QString &fileName, const QString &error)
 
 void QueryWindow::finishDataSets()
 {
+    m_registry->sizeNavigatorCaptions();
     m_registry->hideMessagesTab();
     if (m_results->count() >= 2)
         m_results->setCurrentIndex(0);
@@ -718,6 +719,7 @@ void QueryWindow::runLocalQuery()
         m_registry->showQueryError(opened.errorText);
         m_registry->hideLocalSqlResult();
     }
+    m_registry->sizeNavigatorCaptions();
     attachResultsViewEvents();
     syncNoteCell();
     showCurrentCellContent();

@@ -3,15 +3,18 @@
 #include "app/widgets/apply_font_fix.h"
 
 #include "app/toggle_notes_focus_event.h"
+#include "core/row_identifier.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
-#include "core/row_identifier.h"
+#include "query/default_column_width.h"
 #include "query/widgets/hint_mark_delegate.h"
+#include "sqleditor/widgets/qscintilla.h"
+#include "sqleditor/widgets/sql_editor_defaults.h"
 
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -25,8 +28,6 @@ namespace {
 /// Texts measured exactly per column when sizing to content: the longest by
 /// estimate, so kerning or a misjudged character cannot hide the widest.
 constexpr int kMeasuredTexts = 16;
-/// Default column width in characters for very wide text fields.
-constexpr int kMaxDefaultChars = 40;
 
 QWidget *pageWithLayout(QWidget *child, const QString &name)
 {
@@ -93,10 +94,11 @@ void ResultsView::buildUi()
 
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("mmNotes"));
-    m_sql = new QPlainTextEdit;
+    // The look of every SQL editor, but plain text: the SQL is shown, not edited.
+    m_sql = new QsciScintilla;
     m_sql->setObjectName(QStringLiteral("mmSQL"));
-    m_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_sql->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setSQLEditorDefaults(m_sql);
+    m_sql->setReadOnly(true);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("pgcResults"));
@@ -134,7 +136,9 @@ bool ResultsView::loadFromPackageTable(MemoryTable table, const QString &sql,
     resetColumns();
     m_notes->setPlainText(notes);
     if (!sql.isEmpty()) {
-        m_sql->setPlainText(sql);
+        // Line breaks as a plain text editor keeps them, so the text reads back the same.
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
+        m_sql->setText(QString(sql).replace(lineBreak, QStringLiteral("\n")));
         m_tabs->setTabVisible(m_tabs->indexOf(m_tabSql), true);
     }
     afterLoad();
@@ -213,7 +217,7 @@ void ResultsView::resetColumns()
     const int charWidth = std::max(cells.averageCharWidth(), cells.horizontalAdvance(u'0'));
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef &def = m_data.field(m_model->fieldAt(c));
-        const int chars = std::clamp(def.effectiveDisplayWidth(), 1, kMaxDefaultChars);
+        const int chars = DefaultColumnWidth::characters(def);
         const int width = std::max(chars * charWidth,
                                    captions.horizontalAdvance(def.label()));
         header->resizeSection(c, width + extra);
@@ -252,7 +256,7 @@ QString ResultsView::dataSetNotes() const
 
 QString ResultsView::sqlText() const
 {
-    return m_sql->toPlainText();
+    return m_sql->text();
 }
 
 bool ResultsView::isSqlTabVisible() const

@@ -12,6 +12,7 @@
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QsciScintilla;
 
 namespace rowcrate {
 
@@ -152,7 +153,7 @@ private:
     QWidget *m_tabSql = nullptr;
     QTableView *m_grid = nullptr;
     QPlainTextEdit *m_notes = nullptr;
-    QPlainTextEdit *m_sql = nullptr;
+    QsciScintilla *m_sql = nullptr;
 };
 
 } // namespace rowcrate

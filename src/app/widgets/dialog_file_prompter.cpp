@@ -1,5 +1,7 @@
 #include "app/widgets/dialog_file_prompter.h"
 
+#include "dialogs/widgets/centred_over_owner.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -21,6 +23,7 @@ QString promptForFile(QWidget *parent, const QString &objectName, const QString 
     dialog.setSizeGripEnabled(true);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
+    const CentredOverOwner centred(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString fileName = dialog.selectedFiles().constFirst();

@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/demo-package.png: the viewer on a fresh home (first run) under Xvfb,
-# examples/demo.rcb typed into the start-up file dialog, the third data set chosen and its note
-# (on a picture cell) clicked in the outline. Needs build/rowcrate-viewer, xvfb-run, xdotool and
-# ImageMagick. The click positions fit the 1366 x 800 screen and the default panel sizes.
+# Takes docs/screenshots/query-window.png and docs/screenshots/demo-package.png from the built
+# viewer: a fresh HOME/XDG folders (first run) under Xvfb, examples/demo.rcb copied into a
+# neutral folder (/tmp/packages, so no build or work-tree path shows in the window's file-name
+# box) and typed into the start-up file dialog.
+#   query-window.png: the package as it opens, the first data set (customers) in view.
+#   demo-package.png: the third data set chosen and its note (on a picture cell) clicked in the
+#                     outline.
+# Needs a built viewer (build/release, else build/relwithdebinfo; or set ROWCRATE_VIEWER),
+# xvfb-run, xdotool and ImageMagick. The click positions fit the 1366 x 800 screen and the
+# default panel sizes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ "${1:-}" != --inside ]]; then
     exec xvfb-run -a -s "-screen 0 1366x800x24" "$0" --inside
 fi
+viewer=${ROWCRATE_VIEWER:-}
+if [[ -z "$viewer" ]]; then
+    for type in release relwithdebinfo; do
+        if [[ -x "$root/build/$type/rowcrate-viewer" ]]; then
+            viewer="$root/build/$type/rowcrate-viewer"
+            break
+        fi
+    done
+fi
+if [[ ! -x "$viewer" ]]; then
+    echo "screenshot-demo: no viewer built (bash scripts/build.sh)" >&2
+    exit 1
+fi
+packages=/tmp/packages
+mkdir -p "$packages"
+cp "$root/examples/demo.rcb" "$packages/demo.rcb"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/runtime"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-"$root/build/rowcrate-viewer" &
-viewer=$!
+export XDG_RUNTIME_DIR=$home/runtime
+# Started in the package folder, so the start-up dialog opens there too.
+(cd "$packages" && exec "$viewer") &
+viewer_pid=$!
 sleep 4
 xdotool windowfocus --sync "$(xdotool search --name '^Open$' | head -1)"
-xdotool type --delay 20 "$root/examples/demo.rcb"
+xdotool type --delay 20 "$packages/demo.rcb"
 xdotool key Return
 sleep 3
 # No window manager runs, so the first run's maximised state does not show: size it by hand.
 for w in $(xdotool search --name '^Rowcrate Viewer$'); do xdotool windowsize "$w" 1366 800; done
 sleep 2
-xdotool mousemove 408 337 click 1   # tab "Data set 3 (package)"
+xdotool mousemove 700 790
 sleep 1
-xdotool mousemove 1243 530 click 1  # outline: Item 1 / Note 1, on the first picture
-sleep 1
-xdotool mousemove 700 600
-sleep 1
-import -window root "$root/docs/screenshots/demo-package.png"
-kill "$viewer"
+import -window root "$root/docs/screenshots/query-window.png"
+kill "$viewer_pid"

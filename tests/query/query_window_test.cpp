@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -386,7 +387,9 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_GE(list->header()->sectionSize(0),
               list->fontMetrics().horizontalAdvance(QStringLiteral("Data set 1 (package)")))
         << "the captions are whole";
-    EXPECT_GE(list->header()->sectionSize(1), QueryWindow::kRowsColumnWidth);
+    EXPECT_LE(list->header()->sectionViewportPosition(1) + list->header()->sectionSize(1),
+              list->viewport()->width())
+        << "the row counts stay in view";
     EXPECT_TRUE(w.hasVisibleDataSet());
     EXPECT_EQ(progress.events, QStringList({"begin 2", "total 5", "data set 0 ds1", "rows 3",
                                             "data set 1 ds2", "rows 2", "end"}));
@@ -446,6 +449,48 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
     EXPECT_TRUE(QFileInfo::exists(w.tableStore()->tablePath("ds2")));
     windows.clear();
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Captions are never cut; the counts give up width before they leave the view, and only a
+// panel too narrow for both scrolls.
+TEST_F(QueryWindowTest, NavigatorShowsWholeCaptionsAndKeepsTheCountsInView)
+{
+    QueryWindow &w = newWindow();
+    w.loadPackage(writeSamplePackage(), {});
+    auto *list = child<QTreeWidget>(w, "lvNavigator");
+    QHeaderView *header = list->header();
+    auto *splitter = child<QSplitter>(w, "splMain");
+    const int caption =
+        list->fontMetrics().horizontalAdvance(QStringLiteral("Data set 1 (package)"));
+    const int count = list->fontMetrics().horizontalAdvance(QStringLiteral("3"));
+    enum class Rows { FullWidth, Narrowed, ScrolledTo };
+    const struct {
+        int panelWidth;
+        Rows rows;
+    } cases[] = {{caption + 120, Rows::FullWidth},
+                 {caption + 60, Rows::Narrowed},
+                 {caption + 20, Rows::ScrolledTo}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panelWidth);
+        splitter->setSizes({w.width() - c.panelWidth, c.panelWidth});
+        QCoreApplication::processEvents();
+        EXPECT_GE(header->sectionSize(0), caption);
+        EXPECT_GT(header->sectionSize(1), count);
+        const int rowsEnd = header->sectionViewportPosition(1) + header->sectionSize(1);
+        switch (c.rows) {
+        case Rows::FullWidth:
+            EXPECT_EQ(header->sectionSize(1), QueryWindow::kRowsColumnWidth);
+            EXPECT_LE(rowsEnd, list->viewport()->width());
+            break;
+        case Rows::Narrowed:
+            EXPECT_LT(header->sectionSize(1), QueryWindow::kRowsColumnWidth);
+            EXPECT_EQ(rowsEnd, list->viewport()->width()) << "the counts stay in view";
+            break;
+        case Rows::ScrolledTo:
+            EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+            break;
+        }
+    }
 }
 
 TEST_F(QueryWindowTest, SelectedCellsDriveTheNotesAndTheImageViewer)

@@ -6,11 +6,15 @@
 #include "query/query_error_text.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace rowcrate {
 
@@ -35,6 +39,7 @@ void DataDisplayController::init(QTreeWidget *navigator, QTabWidget *pages)
     m_navigator->setHeaderLabels({tr("Results"), tr("Rows")});
     m_navigator->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m_navigator->setRootIsDecorated(false);
+    m_navigator->viewport()->installEventFilter(this);
     connect(m_navigator, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         activateNavigatorEntry(m_navigator->indexOfTopLevelItem(item));
     });
@@ -90,6 +95,30 @@ void DataDisplayController::hideMessagesTab()
 void DataDisplayController::sizeNavigatorCaptions()
 {
     m_navigator->resizeColumnToContents(0);
+    fitNavigatorRows();
+}
+
+void DataDisplayController::setNavigatorRowsWidth(int width)
+{
+    m_rowsWidth = width;
+    fitNavigatorRows();
+}
+
+void DataDisplayController::fitNavigatorRows()
+{
+    QHeaderView *header = m_navigator->header();
+    const int room = m_navigator->viewport()->width() - header->sectionSize(0);
+    const int needed =
+        std::max(static_cast<QAbstractItemView *>(m_navigator)->sizeHintForColumn(1),
+                 header->sectionSizeHint(1));
+    header->resizeSection(1, std::clamp(room, std::min(needed, m_rowsWidth), m_rowsWidth));
+}
+
+bool DataDisplayController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_navigator && watched == m_navigator->viewport() && event->type() == QEvent::Resize)
+        fitNavigatorRows();
+    return QObject::eventFilter(watched, event);
 }
 
 int DataDisplayController::findMessagesTab() const

@@ -61,8 +61,12 @@ public:
 
     /// Hides the Messages tab and moves it behind every other tab.
     void hideMessagesTab();
-    /// Widens the navigator's "Results" column to its widest entry.
+    /// Sizes the navigator's "Results" column to its widest entry; see fitNavigatorRows().
     void sizeNavigatorCaptions();
+    /// "Rows" is `width` wide (60 unless set) when the navigator has room for it beside the
+    /// captions; in a narrower navigator it gives up what its counts do not need, so they stay
+    /// in view, and only then does the list scroll. Followed on every resize.
+    void setNavigatorRowsWidth(int width);
     int findMessagesTab() const;
     /// The local-SQL view, or nullptr; its tab index is pages->indexOf(view).
     ResultsView *findLocalSqlView() const;
@@ -93,12 +97,17 @@ public:
 
     static ResultsView *resultsViewOfTab(QWidget *page);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void addNavigatorEntry(const QString &caption, qsizetype rows);
+    void fitNavigatorRows();
 
     QPointer<QTreeWidget> m_navigator;
     QPointer<QTabWidget> m_pages;
     QPointer<QObject> m_notesTarget;
+    int m_rowsWidth = 60;
 };
 
 } // namespace rowcrate

@@ -108,13 +108,13 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
     m_registry = new DataDisplayController(this);
     buildUi();
     m_registry->init(m_navigator, m_results);
-    // The captions are sized to the widest after each load and "Rows" follows them, 60 wide;
-    // a narrow panel scrolls rather than cutting the captions.
+    // The captions are sized to the widest after each load and "Rows" follows them, 60 wide
+    // where there is room; a narrow panel scrolls rather than cutting the captions.
     QHeaderView *header = m_navigator->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
-    header->resizeSection(1, kRowsColumnWidth);
+    m_registry->setNavigatorRowsWidth(kRowsColumnWidth);
     m_navigator->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSQLEditorDefaults(m_sqlEditor, m_services.lexer);
     m_registry->hideMessagesTab();

@@ -49,4 +49,11 @@ sleep 2
 xdotool mousemove 700 790
 sleep 1
 import -window root "$root/docs/screenshots/query-window.png"
+xdotool mousemove 408 337 click 1   # tab "Data set 3 (package)"
+sleep 1
+xdotool mousemove 1243 530 click 1  # outline: Item 1 / Note 1, on the first picture
+sleep 1
+xdotool mousemove 700 790
+sleep 1
+import -window root "$root/docs/screenshots/demo-package.png"
 kill "$viewer_pid"

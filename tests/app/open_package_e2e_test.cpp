@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -556,37 +557,68 @@ TEST_F(OpenPackageE2eTest, ASummaryWithoutDatasetidOpensNoWindowAndNamesTheColum
 namespace
 {
 
-// The example package is made by the command-line tool, as packages reach users: its text
-// columns are wide strings and its date-times longer than the format's default display width.
+/// Every value and caption of the view's columns fits its column (memo and binary columns,
+/// which have no width of their own, aside).
+void expectValuesFitTheirColumns(const ResultsView *view)
+{
+    const QTableView *grid = view->grid();
+    const QHeaderView *header = grid->horizontalHeader();
+    const QFontMetrics cells(grid->font());
+    const QFontMetrics captions(header->font());
+    const int margins =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const MemoryTable &table = view->memData();
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const int field = view->model()->fieldAt(column);
+        const FieldDef &def = table.field(field);
+        if (def.type == FieldType::Memo || def.type == FieldType::WideMemo ||
+            def.type == FieldType::Blob)
+            continue;
+        int widest = captions.horizontalAdvance(def.label());
+        for (qsizetype row = 0; row < table.rowCount(); ++row)
+            widest = std::max(widest, cells.horizontalAdvance(table.displayText(row, field)));
+        EXPECT_GE(header->sectionSize(column), widest + margins) << def.name.toStdString();
+    }
+}
+
+// Tables made from query results carry wide-string columns and date-times longer than the
+// format's default display width of 10; without a layout file their columns take their
+// widths from the field types.
+TEST_F(OpenPackageE2eTest, APackageWithoutLayoutsShowsWholeWideStringsAndDateTimes)
+{
+    MemoryTable people;
+    people.setFields({FieldDef::of("name", FieldType::WideString, 17),
+                      FieldDef::of("joined", FieldType::DateTime),
+                      FieldDef::of("born", FieldType::Date), FieldDef::of("vip", FieldType::Boolean),
+                      FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    const QDateTime joined(QDate(2023, 2, 14), QTime(19, 45, 0), Qt::UTC);
+    for (const QString &name : {QStringLiteral("Farid Haddad, Jr."), QStringLiteral("Ada")}) {
+        const qsizetype r = people.appendRow();
+        people.setText(r, 0, name);
+        people.setDateTime(r, 1, joined);
+        people.setDateTime(r, 2, joined);
+        people.setBool(r, 3, false);
+        people.setInt(r, 4, r + 1);
+    }
+    const QString file = path(QStringLiteral("people.rcb"));
+    writeRawPackage(file, summaryWithIds({0}), {{0, &people}});
+
+    start(file);
+    ASSERT_TRUE(messages.shown.isEmpty());
+    ASSERT_NE(activeWindow(), nullptr);
+    expectValuesFitTheirColumns(activeWindow()->dataSet(1)->view);
+}
+
+// The example package as the command-line tool makes it, with its layout files.
 TEST_F(OpenPackageE2eTest, TheDemoPackageShowsWholeValuesCaptionsAndPlainSql)
 {
     start(QStringLiteral(ROWCRATE_SOURCE_DIR "/examples/demo.rcb"));
     ASSERT_TRUE(messages.shown.isEmpty());
     QueryWindow *w = activeWindow();
     ASSERT_NE(w, nullptr);
-
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        ResultsView *view = w->dataSet(n)->view;
-        const QTableView *grid = view->grid();
-        const QHeaderView *header = grid->horizontalHeader();
-        const QFontMetrics cells(grid->font());
-        const QFontMetrics captions(header->font());
-        const int margins =
-            2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-        const MemoryTable &table = view->memData();
-        for (int column = 0; column < view->model()->columnCount(); ++column) {
-            const FieldDef &def = table.field(view->model()->fieldAt(column));
-            // Memo columns have no capacity to size by; the first data set has none.
-            if (def.type == FieldType::Memo || def.type == FieldType::WideMemo ||
-                def.type == FieldType::Blob)
-                continue;
-            int widest = captions.horizontalAdvance(def.label());
-            for (qsizetype row = 0; row < table.rowCount(); ++row)
-                widest = std::max(widest, cells.horizontalAdvance(table.displayText(
-                                              row, view->model()->fieldAt(column))));
-            EXPECT_GE(header->sectionSize(column), widest + margins) << def.name.toStdString();
-        }
+        expectValuesFitTheirColumns(w->dataSet(n)->view);
     }
 
     // The navigator's captions are whole.

@@ -3,6 +3,7 @@
 #include "app/settings_store.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/window_placement.h"
+#include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
 #include "output/export_file_names.h"
 #include "output/widgets/export_prompts.h"
@@ -55,6 +56,7 @@ ExportDatasetDialog::ExportDatasetDialog(SettingsStore &settings, MessageService
     : QDialog(parent), m_store(settings), m_messages(messages), m_prompts(prompts)
 {
     setObjectName(QLatin1String(kSection));
+    HelpTopics::setContext(this, HelpTopics::kDataSetExport);
     setWindowTitle(tr("Export Data Set"));
     setSizeGripEnabled(true);
     buildUi();

@@ -18,6 +18,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/package_load_progress_dialog.h"
 #include "dialogs/widgets/password_dialog.h"
+#include "dialogs/widgets/question_box.h"
 #include "output/widgets/dialog_export_prompts.h"
 #include "output/widgets/export_command.h"
 #include "output/widgets/output_commands.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     const QString supportAddress = MessageTexts::supportAddress(settings);
 
     MessageBox messageBox(supportAddress);
+    QuestionBox questions;
     SystemDesktopShell desktop;
     ShellHelpers shell(desktop, messageBox);
     QObject::connect(&messageBox, &MessageBox::openLinkRequested,
@@ -105,6 +107,7 @@ int main(int argc, char **argv)
     services.packageOpener = &packageOpener;
     services.queryWindows = &queryWindows;
     services.options = &options;
+    services.questions = &questions;
     services.supportAddress = supportAddress;
     HelpService help(HelpTopics::findManual(QCoreApplication::applicationDirPath()), shell,
                      messageBox);
@@ -120,6 +123,7 @@ int main(int argc, char **argv)
 
     messageBox.setOwnerWindow(&mainWindow);
     passwordDialog.setOwnerWindow(&mainWindow);
+    questions.setOwnerWindow(&mainWindow);
     applyFontFix(&messageBox);
     app.setErrorReporter(
         [&messageBox](const QString &message) { messageBox.showErrorBox(message, {}); });

@@ -478,6 +478,11 @@ void QueryWindow::toggleNotesFocus()
     m_notes->toggleFocus(view ? view->grid() : nullptr);
 }
 
+bool QueryWindow::notesChangedSinceLoad() const
+{
+    return m_notes->cellNotes().changedSinceMark();
+}
+
 QWidget *QueryWindow::sqlEditor() const
 {
     return m_sqlEditor;
@@ -584,6 +589,7 @@ void QueryWindow::loadPackage(const QString &fileName, const QByteArray &passwor
         showConnectedFile(fileName);
         m_packageLoaded = true;
     }
+    m_notes->cellNotes().markUnchanged();
     syncNoteCell();
     showCurrentCellContent();
     updateResultsActions();

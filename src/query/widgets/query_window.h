@@ -114,6 +114,7 @@ class QueryWindow : public QueryWindowBase
     void loadScript(const QString &fileName) override;
     void saveScript() override;
     void saveScriptAs() override;
+    bool notesChangedSinceLoad() const override;
 
     /// The script file the editor was last loaded from or saved to; empty before either.
     const QString &scriptFileName() const { return m_scriptFileName; }

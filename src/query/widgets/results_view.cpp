@@ -3,9 +3,10 @@
 #include "app/widgets/apply_font_fix.h"
 
 #include "app/toggle_notes_focus_event.h"
+#include "core/row_identifier.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
-#include "core/row_identifier.h"
+#include "query/widgets/grid_commands.h"
 #include "query/widgets/hint_mark_delegate.h"
 
 #include <QFontDatabase>
@@ -64,7 +65,8 @@ void ResultsView::buildUi()
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new HintMarkDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several cells may be selected for copying; the current cell still drives the notes.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
@@ -74,7 +76,9 @@ void ResultsView::buildUi()
     QHeaderView *rows = m_grid->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
-    rows->hide();
+    // Row numbers: the display position, counted from 1.
+    rows->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->setSectionsClickable(true);
     QHeaderView *columns = m_grid->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionsClickable(true);
@@ -90,6 +94,7 @@ void ResultsView::buildUi()
             m_hooks.cellDoubleClicked(m_model->fieldAt(index.column()), index.row());
     });
     m_grid->installEventFilter(this);
+    m_gridCommands = new GridCommands(this);
 
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("mmNotes"));
@@ -442,26 +447,34 @@ int ResultsView::cellMargin() const
     return m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
 }
 
-void ResultsView::sizeColumnsToContent()
+int ResultsView::contentWidth(int column) const
 {
-    QHeaderView *header = m_grid->horizontalHeader();
+    const QHeaderView *header = m_grid->horizontalHeader();
     const QFontMetrics cells(m_grid->font());
     const QFontMetrics captions(header->font());
-    const int extra = 2 * cellMargin() + 5;
     ColumnContentScanner::GlyphWidths glyphs;
     for (char16_t c = 0; c < glyphs.ascii.size(); ++c)
         glyphs.ascii[c] = cells.horizontalAdvance(QChar(c));
     glyphs.other = cells.horizontalAdvance(QChar(u'W'));
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const int field = m_model->fieldAt(column);
-        int widest = captions.horizontalAdvance(m_data.field(field).label());
-        for (qsizetype row :
-             ColumnContentScanner::longestRows(m_data, field, kMeasuredTexts, &glyphs))
-            widest = std::max(widest, cells.horizontalAdvance(m_data.displayText(row, field)));
-        header->resizeSection(column, widest + extra);
-    }
+    const int field = m_model->fieldAt(column);
+    int widest = captions.horizontalAdvance(m_data.field(field).label());
+    for (qsizetype row : ColumnContentScanner::longestRows(m_data, field, kMeasuredTexts, &glyphs))
+        widest = std::max(widest, cells.horizontalAdvance(m_data.displayText(row, field)));
+    return widest + 2 * cellMargin() + 5;
+}
+
+void ResultsView::sizeColumnsToContent()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        sizeColumnToContent(column);
+}
+
+void ResultsView::sizeColumnToContent(int column)
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    if (column < 0 || column >= m_model->columnCount() || header->isSectionHidden(column))
+        return;
+    header->resizeSection(column, contentWidth(column));
 }
 
 void ResultsView::setHooks(ResultsViewHooks hooks)

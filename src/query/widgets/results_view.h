@@ -16,6 +16,7 @@ class QTableView;
 namespace rowcrate {
 
 class DataSetTableModel;
+class GridCommands;
 
 /// What a results view shows; the registry finds a window's one local-SQL view by it.
 enum class ResultsViewKind { None = 0, LocalSql = 1, Package = 2 };
@@ -114,6 +115,10 @@ public:
     bool applyLayoutFile(const QString &path, QString *error = nullptr);
     /// Sizes every shown column to the widest of its caption and its cell texts.
     void sizeColumnsToContent();
+    /// Sizes one model column that way ("Fit column to contents").
+    void sizeColumnToContent(int column);
+    /// Copy, select all and column fitting, with the grid's context menus.
+    GridCommands *gridCommands() const { return m_gridCommands; }
 
     void setHooks(ResultsViewHooks hooks);
     void setNotesToggleTarget(QObject *target) { m_notesTarget = target; }
@@ -134,6 +139,8 @@ private:
     void selectFirstCell(bool focus);
     void showSortMark();
     int cellMargin() const;
+    /// Width that shows a column's caption and its widest cell text.
+    int contentWidth(int column) const;
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
 
     MemoryTable m_data;
@@ -146,6 +153,7 @@ private:
     QPointer<QObject> m_notesTarget;
 
     DataSetTableModel *m_model = nullptr;
+    GridCommands *m_gridCommands = nullptr;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_tabResults = nullptr;
     QWidget *m_tabNotes = nullptr;

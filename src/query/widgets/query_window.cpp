@@ -165,6 +165,17 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
         if (m_services.output)
             m_services.output->exportDataSet(*view, this);
     });
+
+    // Ctrl+F belongs to the SQL editor's search.
+    m_findFilterAction = new QAction(tr("Find and filter"), this);
+    m_findFilterAction->setObjectName(QStringLiteral("actFindFilter"));
+    m_findFilterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_findFilterAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_findFilterAction);
+    connect(m_findFilterAction, &QAction::triggered, this, [this] {
+        if (ResultsView *view = currentResultsView())
+            view->showFilterBar();
+    });
 }
 
 QueryWindow::~QueryWindow()
@@ -178,7 +189,7 @@ QueryWindow::~QueryWindow()
     }
     for (QObject *sender : std::initializer_list<QObject *>{
              m_results, m_notes, m_binaryViewer, m_connections, m_splMain, m_splSql, m_splRight,
-             m_notes->splitter(), m_printAction, m_exportAction})
+             m_notes->splitter(), m_printAction, m_exportAction, m_findFilterAction})
         sender->disconnect(this);
 }
 
@@ -452,12 +463,14 @@ void QueryWindow::attachResultsViewEvents()
         if (!view)
             continue;
         view->disconnect(this);
-        connect(view, &ResultsView::sorted, this, [this, view] {
+        const auto rowsMoved = [this, view] {
             if (view != currentResultsView())
                 return;
             syncNoteCell();
             showCurrentCellContent();
-        });
+        };
+        connect(view, &ResultsView::sorted, this, rowsMoved);
+        connect(view, &ResultsView::filtered, this, rowsMoved);
     }
 }
 

@@ -199,6 +199,7 @@ class QueryWindow : public QueryWindowBase
     QTextEdit *m_messages = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_exportAction = nullptr;
+    QAction *m_findFilterAction = nullptr;
 };
 
 } // namespace rowcrate

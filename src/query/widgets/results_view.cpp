@@ -4,14 +4,18 @@
 
 #include "app/toggle_notes_focus_event.h"
 #include "core/row_identifier.h"
+#include "core/widgets/scoped_busy_cursor.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
+#include "query/row_filter.h"
+#include "query/widgets/filter_bar.h"
 #include "query/widgets/grid_commands.h"
 #include "query/widgets/hint_mark_delegate.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -107,6 +111,10 @@ void ResultsView::buildUi()
     m_tabs->setObjectName(QStringLiteral("pgcResults"));
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabResults = pageWithLayout(m_grid, QStringLiteral("tabResults"));
+    m_filterBar = new FilterBar;
+    static_cast<QVBoxLayout *>(m_tabResults->layout())->insertWidget(0, m_filterBar);
+    connect(m_filterBar, &FilterBar::textChanged, this, &ResultsView::setFilterText);
+    connect(m_filterBar, &FilterBar::closed, m_grid, [this] { m_grid->setFocus(); });
     m_tabNotes = pageWithLayout(m_notes, QStringLiteral("tabNotes"));
     m_tabSql = pageWithLayout(m_sql, QStringLiteral("tabSQL"));
     m_tabs->addTab(m_tabResults, tr("Results"));
@@ -193,7 +201,82 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
 void ResultsView::emptyData()
 {
     m_model->clearRows();
+    resetFilter();
     rebuildRowIds();
+}
+
+void ResultsView::resetFilter()
+{
+    m_filterText.clear();
+    m_filterFields.clear();
+    m_filterMatch = {};
+    {
+        const QSignalBlocker blocker(m_filterBar);
+        m_filterBar->edit()->clear();
+    }
+    m_filterBar->hide();
+    updateFilterCount();
+}
+
+void ResultsView::updateFilterCount()
+{
+    m_filterBar->setCounts(m_data.rowCount(), m_data.storedRowCount());
+}
+
+void ResultsView::showFilterBar()
+{
+    m_tabs->setCurrentWidget(m_tabResults);
+    updateFilterCount();
+    m_filterBar->open();
+}
+
+std::vector<int> ResultsView::shownFields() const
+{
+    const QHeaderView *header = m_grid->horizontalHeader();
+    std::vector<int> fields;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!header->isSectionHidden(column))
+            fields.push_back(m_model->fieldAt(column));
+    }
+    return fields;
+}
+
+void ResultsView::setFilterText(const QString &text)
+{
+    if (text == m_filterText && m_data.hasRowFilter() == !text.isEmpty())
+        return;
+    const ScopedBusyCursor busy;
+    const std::vector<int> fields = shownFields();
+    // A longer text can only match fewer rows: only the rows shown now are tested again.
+    const bool narrowing = !m_filterText.isEmpty() && fields == m_filterFields &&
+                           text.contains(m_filterText, Qt::CaseInsensitive);
+    std::vector<bool> match;
+    if (!text.isEmpty())
+        match = RowFilter::match(m_data, fields, text, narrowing ? &m_filterMatch : nullptr);
+
+    const qint64 currentId = currentRowIdentifier();
+    const int currentField = selectedColumn();
+    QHeaderView *header = m_grid->horizontalHeader();
+    const QByteArray columns = header->saveState();
+    m_model->beginTableChange();
+    if (text.isEmpty())
+        m_data.clearRowFilter();
+    else
+        m_data.setRowFilter(match);
+    m_model->endTableChange();
+    header->restoreState(columns);
+
+    m_filterText = text;
+    m_filterFields = fields;
+    m_filterMatch = std::move(match);
+    rebuildRowIds();
+    updateFilterCount();
+    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), currentId);
+    if (currentId >= 0 && it != m_rowIds.end())
+        gotoCell(currentField, it - m_rowIds.begin());
+    else
+        selectFirstCell(false);
+    Q_EMIT filtered();
 }
 
 void ResultsView::resetColumns()
@@ -228,6 +311,7 @@ void ResultsView::resetColumns()
 
 void ResultsView::afterLoad()
 {
+    resetFilter();
     rebuildRowIds();
     m_tabs->setCurrentWidget(m_tabResults);
 }

@@ -155,6 +155,8 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
         return hint(index.row(), index.column());
     case HintMarkRole:
         return !hint(index.row(), index.column()).isEmpty();
+    case NullRole:
+        return m_table->isNull(m_table->rowAt(index.row()), field);
     case Qt::TextAlignmentRole: {
         const FieldType type = m_table->field(field).type;
         const StorageClass storage = storageClass(type);

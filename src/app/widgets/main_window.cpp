@@ -371,8 +371,13 @@ void MainWindow::connectActions()
             window->saveScriptAs();
     });
     connect(actOptions, &QAction::triggered, this, [this] {
-        if (m_services.commands)
-            m_services.commands->showOptions(this);
+        if (!m_services.commands)
+            return;
+        m_services.commands->showOptions(this);
+        for (int i = 0; i < m_pages->count(); ++i) {
+            if (QueryWindowBase *window = queryWindowAt(i))
+                window->settingsChanged();
+        }
     });
     connect(actExit, &QAction::triggered, this, [this] {
         if (!m_closer->confirmCloseAll())

@@ -40,6 +40,8 @@ class QueryWindowBase : public QWidget
     /// True when cell notes were typed, changed or removed since the package was loaded:
     /// they live only in the window, so closing it asks first.
     virtual bool notesChangedSinceLoad() const { return false; }
+    /// The options may have changed: read again what the window takes from the settings.
+    virtual void settingsChanged() {}
 
     /// Reads a script file into the SQL editor and remembers its name.
     virtual void loadScript(const QString &fileName) = 0;

@@ -454,9 +454,19 @@ ResultsViewHooks QueryWindow::hooksFor(ResultsView *view)
     return hooks;
 }
 
+void QueryWindow::settingsChanged()
+{
+    const bool showNull = m_settings.readSetting(QStringLiteral("ShowNullMarker"), 0) != 0;
+    for (int i = 0; i < m_results->count(); ++i) {
+        if (ResultsView *view = DataDisplayController::resultsViewOfTab(m_results->widget(i)))
+            view->setShowNullMarker(showNull);
+    }
+}
+
 void QueryWindow::attachResultsViewEvents()
 {
     m_registry->attachResultsViewEvents([this](ResultsView *view, int) { return hooksFor(view); });
+    settingsChanged();
     // A sort shows another row under the selected cell without moving the selection.
     for (int i = 0; i < m_results->count(); ++i) {
         ResultsView *view = DataDisplayController::resultsViewOfTab(m_results->widget(i));

@@ -115,6 +115,8 @@ class QueryWindow : public QueryWindowBase
     void saveScript() override;
     void saveScriptAs() override;
     bool notesChangedSinceLoad() const override;
+    /// Reads `Settings\ShowNullMarker` (0 or 1, default 0) and gives it to every results view.
+    void settingsChanged() override;
 
     /// The script file the editor was last loaded from or saved to; empty before either.
     const QString &scriptFileName() const { return m_scriptFileName; }

@@ -67,7 +67,8 @@ void ResultsView::buildUi()
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grdResults"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new HintMarkDelegate(m_grid));
+    m_delegate = new HintMarkDelegate(m_grid);
+    m_grid->setItemDelegate(m_delegate);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Several cells may be selected for copying; the current cell still drives the notes.
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -559,6 +560,19 @@ void ResultsView::sizeColumnToContent(int column)
     if (column < 0 || column >= m_model->columnCount() || header->isSectionHidden(column))
         return;
     header->resizeSection(column, contentWidth(column));
+}
+
+void ResultsView::setShowNullMarker(bool show)
+{
+    if (show == m_delegate->showNullMarker())
+        return;
+    m_delegate->setShowNullMarker(show);
+    m_grid->viewport()->update();
+}
+
+bool ResultsView::showNullMarker() const
+{
+    return m_delegate->showNullMarker();
 }
 
 void ResultsView::setHooks(ResultsViewHooks hooks)

@@ -18,6 +18,7 @@ namespace rowcrate {
 class DataSetTableModel;
 class FilterBar;
 class GridCommands;
+class HintMarkDelegate;
 
 /// What a results view shows; the registry finds a window's one local-SQL view by it.
 enum class ResultsViewKind { None = 0, LocalSql = 1, Package = 2 };
@@ -133,6 +134,10 @@ public:
     /// current row stays current when it is still shown.
     void setFilterText(const QString &text);
 
+    /// NULL cells show a grey italic "NULL" instead of nothing.
+    void setShowNullMarker(bool show);
+    bool showNullMarker() const;
+
     void setHooks(ResultsViewHooks hooks);
     void setNotesToggleTarget(QObject *target) { m_notesTarget = target; }
 
@@ -173,6 +178,7 @@ private:
 
     DataSetTableModel *m_model = nullptr;
     GridCommands *m_gridCommands = nullptr;
+    HintMarkDelegate *m_delegate = nullptr;
     FilterBar *m_filterBar = nullptr;
     QString m_filterText;            ///< the text of the filter in force
     std::vector<int> m_filterFields; ///< the fields it looked at

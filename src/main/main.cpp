@@ -1,6 +1,7 @@
 #include "app/app_paths.h"
 #include "app/settings_section.h"
 #include "app/settings_store.h"
+#include "app/startup_arguments.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/dialog_file_prompter.h"
@@ -28,6 +29,8 @@
 #include "sqleditor/widgets/dialog_script_save_prompter.h"
 #include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
+
+#include <QDir>
 
 using namespace rowcrate;
 
@@ -128,6 +131,8 @@ int main(int argc, char **argv)
     app.setErrorReporter(
         [&messageBox](const QString &message) { messageBox.showErrorBox(message, {}); });
 
+    mainWindow.setStartupFiles(
+        StartupArguments::packageFiles(QApplication::arguments().mid(1), QDir::currentPath()));
     mainWindow.show();
     const int result = ViewerApplication::exec();
     app.setErrorReporter({});

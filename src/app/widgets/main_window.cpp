@@ -605,7 +605,12 @@ void MainWindow::onStartupTimer()
         QCoreApplication::processEvents();
         showMaximized();
     }
-    actLoadPackage->trigger();
+    if (m_startupFiles.isEmpty()) {
+        actLoadPackage->trigger();
+        return;
+    }
+    for (const QString &file : std::exchange(m_startupFiles, {}))
+        openPackage(file);
 }
 
 bool MainWindow::event(QEvent *event)

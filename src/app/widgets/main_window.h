@@ -51,6 +51,9 @@ class MainWindow : public QMainWindow, public PackageHost
     void openPackage(const QString &fileName);
     void setPackageOpener(PackageOpener *opener) { m_services.packageOpener = opener; }
     void setCommands(MainWindowCommands *commands);
+    /// Packages named on the command line: the start-up timer opens them, one after the other,
+    /// instead of asking for one.
+    void setStartupFiles(const QStringList &files) { m_startupFiles = files; }
     OptionValues *options() const { return m_services.options; }
 
     // PackageHost
@@ -114,6 +117,7 @@ class MainWindow : public QMainWindow, public PackageHost
     RecentFileList m_recentScripts;
     QString m_pendingPackage;
     QString m_pendingScript;
+    QStringList m_startupFiles;
     bool m_shownOnce = false;
     QIcon m_tabIcons[2];
 

@@ -1,6 +1,7 @@
 // A package of 1,000,000 rows x 8 columns through the viewer's own paths: opening it from the
-// main window until the grid has painted, and "Run query" with a GROUP BY over it beside the
-// sqlite3 shell running the same statement on the extracted table file.
+// main window until the grid has painted, opening and closing it again and again while watching
+// the resident memory, and "Run query" with a GROUP BY over it beside the sqlite3 shell running
+// the same statement on the extracted table file.
 // Run with QT_QPA_PLATFORM=offscreen; the package is written once into a temporary folder.
 #include "app/settings_store.h"
 #include "app/widgets/file_prompter.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -201,6 +203,54 @@ BENCHMARK(BM_OpenPackageToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+/// Resident memory of this process in MB, from /proc/self/status.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+/// Opens the package and closes its query window ("Close query window") five times; resident
+/// memory after each open and each close, against the memory after the first open.
+void BM_OpenCloseFiveTimesResidentMemory(benchmark::State &state)
+{
+    const QString &file = packageFile();
+    Viewer viewer;
+    const double before = residentMegabytes();
+    std::vector<double> opened;
+    std::vector<double> closed;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            viewer.window->openPackage(file);
+            QCoreApplication::processEvents();
+            opened.push_back(residentMegabytes());
+            if (!viewer.window->closeQueryWindow(0)) {
+                state.SkipWithError("the window did not close");
+                return;
+            }
+            QCoreApplication::processEvents();
+            closed.push_back(residentMegabytes());
+        }
+    }
+    state.counters["rss_before_MB"] = before;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        state.counters["rss_open" + n + "_MB"] = opened[i];
+        state.counters["rss_closed" + n + "_MB"] = closed[i];
+    }
+    state.counters["last_close_vs_first_open"] = closed.back() / opened.front();
+}
+BENCHMARK(BM_OpenCloseFiveTimesResidentMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 struct LoadedWindow {

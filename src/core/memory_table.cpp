@@ -342,6 +342,7 @@ void MemoryTable::rebuildColumns()
     m_rowCount = 0;
     m_order.clear();
     m_sortField = -1;
+    clearRowFilter();
 }
 
 void MemoryTable::clearRows()
@@ -351,6 +352,38 @@ void MemoryTable::clearRows()
     m_rowCount = 0;
     m_order.clear();
     m_sortField = -1;
+    clearRowFilter();
+}
+
+void MemoryTable::setRowFilter(std::vector<bool> shown)
+{
+    if (shown.size() != static_cast<size_t>(m_rowCount)) {
+        clearRowFilter();
+        return;
+    }
+    m_passes = std::move(shown);
+    m_filtered = true;
+    rebuildShown();
+}
+
+void MemoryTable::clearRowFilter()
+{
+    m_filtered = false;
+    m_passes = {};
+    m_shown = {};
+}
+
+void MemoryTable::rebuildShown()
+{
+    if (!m_filtered)
+        return;
+    m_shown.clear();
+    const auto n = static_cast<size_t>(m_rowCount);
+    for (size_t pos = 0; pos < n; ++pos) {
+        const uint32_t row = m_order.empty() ? static_cast<uint32_t>(pos) : m_order[pos];
+        if (m_passes[row])
+            m_shown.push_back(row);
+    }
 }
 
 void MemoryTable::reserveRows(size_t rows)
@@ -378,6 +411,10 @@ qsizetype MemoryTable::appendRow()
     ++m_rowCount;
     if (!m_order.empty())
         m_order.push_back(static_cast<uint32_t>(row));
+    if (m_filtered) {
+        m_passes.push_back(true);
+        m_shown.push_back(static_cast<uint32_t>(row));
+    }
     return row;
 }
 
@@ -387,14 +424,17 @@ void MemoryTable::removeRow(qsizetype row)
     for (auto &c : m_columns)
         c->erase(row);
     --m_rowCount;
-    if (m_order.empty())
-        return;
-    const auto removed = static_cast<uint32_t>(row);
-    std::erase(m_order, removed);
-    for (uint32_t &r : m_order) {
-        if (r > removed)
-            --r;
+    if (m_filtered)
+        m_passes.erase(m_passes.begin() + row);
+    if (!m_order.empty()) {
+        const auto removed = static_cast<uint32_t>(row);
+        std::erase(m_order, removed);
+        for (uint32_t &r : m_order) {
+            if (r > removed)
+                --r;
+        }
     }
+    rebuildShown();
 }
 
 bool MemoryTable::isNull(qsizetype row, int col) const
@@ -719,6 +759,7 @@ void MemoryTable::sort(int col, bool ascending, const QLocale &locale)
         m_order.insert(m_order.end(), nulls.begin(), nulls.end());
     m_sortField = col;
     m_sortAscending = ascending;
+    rebuildShown();
 }
 
 void MemoryTable::clearOrder()
@@ -726,10 +767,15 @@ void MemoryTable::clearOrder()
     m_order.clear();
     m_sortField = -1;
     m_sortAscending = true;
+    rebuildShown();
 }
 
 qsizetype MemoryTable::positionOf(qsizetype row) const
 {
+    if (m_filtered) {
+        const auto it = std::find(m_shown.begin(), m_shown.end(), static_cast<uint32_t>(row));
+        return it == m_shown.end() ? -1 : static_cast<qsizetype>(it - m_shown.begin());
+    }
     if (m_order.empty())
         return row;
     const auto it = std::find(m_order.begin(), m_order.end(), static_cast<uint32_t>(row));
@@ -738,7 +784,8 @@ qsizetype MemoryTable::positionOf(qsizetype row) const
 
 size_t MemoryTable::memoryUsage() const
 {
-    size_t total = m_order.capacity() * sizeof(uint32_t);
+    size_t total =
+        (m_order.capacity() + m_shown.capacity()) * sizeof(uint32_t) + m_passes.capacity() / 8;
     for (const auto &c : m_columns) {
         total += c->nulls.capacity() / 8;
         total += c->ints.capacity() * sizeof(qint64);

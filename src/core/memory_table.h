@@ -22,7 +22,10 @@ namespace rowcrate {
 /// per-column chunked arenas, NULLs in a bitmap. No heap allocation is made
 /// per cell. Rows have a physical index (append order) and an optional
 /// display order (a permutation) set by sort(); "position" arguments are
-/// display positions, "row" arguments physical rows.
+/// display positions, "row" arguments physical rows. A row filter narrows the
+/// display order to the rows it lets through, without copying any: rowCount()
+/// and rowAt() then walk the shown rows only, so everything that walks the
+/// display order (grid, export, printing, copying) sees the filtered data set.
 ///
 /// Date-time values are wall-clock values without a zone: they are stored as
 /// milliseconds since 1970-01-01T00:00 and handed out as QDateTime in UTC so
@@ -57,7 +60,13 @@ public:
     void reserveRows(size_t rows);
 
     // Rows.
-    qsizetype rowCount() const { return m_rowCount; }
+    /// Rows in the display order: every stored row, or those a row filter shows.
+    qsizetype rowCount() const
+    {
+        return m_filtered ? static_cast<qsizetype>(m_shown.size()) : m_rowCount;
+    }
+    /// Every stored row, shown or not; physical rows run from 0 to this.
+    qsizetype storedRowCount() const { return m_rowCount; }
     /// Appends a row of NULLs (AutoInc columns take the next number); returns its row.
     qsizetype appendRow();
     void removeRow(qsizetype row);
@@ -111,7 +120,23 @@ public:
     /// Physical row at a display position.
     qsizetype rowAt(qsizetype position) const
     {
+        if (m_filtered)
+            return static_cast<qsizetype>(m_shown[static_cast<size_t>(position)]);
         return m_order.empty() ? position : static_cast<qsizetype>(m_order[static_cast<size_t>(position)]);
+    }
+
+    // Row filter.
+    /// Shows only the physical rows whose entry in `shown` is true (one entry per stored
+    /// row), in the current display order; sorting keeps the filter. Rows appended later are
+    /// shown. A mask of the wrong size clears the filter.
+    void setRowFilter(std::vector<bool> shown);
+    /// Shows every row again.
+    void clearRowFilter();
+    bool hasRowFilter() const { return m_filtered; }
+    /// Whether a physical row is in the display order.
+    bool isRowShown(qsizetype row) const
+    {
+        return !m_filtered || m_passes[static_cast<size_t>(row)];
     }
     /// Display position of a physical row (linear search when ordered).
     qsizetype positionOf(qsizetype row) const;
@@ -125,12 +150,17 @@ private:
     Column &column(int col) { return *m_columns[static_cast<size_t>(col)]; }
     const Column &column(int col) const { return *m_columns[static_cast<size_t>(col)]; }
     void rebuildColumns();
+    /// The shown rows in display order, from the filter mask.
+    void rebuildShown();
 
     std::vector<FieldDef> m_fields;
     std::vector<std::unique_ptr<Column>> m_columns;
     qsizetype m_rowCount = 0;
     qint64 m_nextAutoInc = 1;
     std::vector<uint32_t> m_order;
+    bool m_filtered = false;
+    std::vector<bool> m_passes;    ///< per physical row: let through by the filter
+    std::vector<uint32_t> m_shown; ///< physical rows shown, in display order
     int m_sortField = -1;
     bool m_sortAscending = true;
 };

@@ -1,6 +1,7 @@
 #include "app/app_paths.h"
 #include "app/settings_section.h"
 #include "app/settings_store.h"
+#include "app/startup_arguments.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/dialog_file_prompter.h"
@@ -18,6 +19,7 @@
 #include "dialogs/widgets/message_box.h"
 #include "dialogs/widgets/package_load_progress_dialog.h"
 #include "dialogs/widgets/password_dialog.h"
+#include "dialogs/widgets/question_box.h"
 #include "output/widgets/dialog_export_prompts.h"
 #include "output/widgets/export_command.h"
 #include "output/widgets/output_commands.h"
@@ -27,6 +29,8 @@
 #include "sqleditor/widgets/dialog_script_save_prompter.h"
 #include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
+
+#include <QDir>
 
 using namespace rowcrate;
 
@@ -64,6 +68,7 @@ int main(int argc, char **argv)
     const QString supportAddress = MessageTexts::supportAddress(settings);
 
     MessageBox messageBox(supportAddress);
+    QuestionBox questions;
     SystemDesktopShell desktop;
     ShellHelpers shell(desktop, messageBox);
     QObject::connect(&messageBox, &MessageBox::openLinkRequested,
@@ -105,6 +110,7 @@ int main(int argc, char **argv)
     services.packageOpener = &packageOpener;
     services.queryWindows = &queryWindows;
     services.options = &options;
+    services.questions = &questions;
     services.supportAddress = supportAddress;
     HelpService help(HelpTopics::findManual(QCoreApplication::applicationDirPath()), shell,
                      messageBox);
@@ -120,10 +126,13 @@ int main(int argc, char **argv)
 
     messageBox.setOwnerWindow(&mainWindow);
     passwordDialog.setOwnerWindow(&mainWindow);
+    questions.setOwnerWindow(&mainWindow);
     applyFontFix(&messageBox);
     app.setErrorReporter(
         [&messageBox](const QString &message) { messageBox.showErrorBox(message, {}); });
 
+    mainWindow.setStartupFiles(
+        StartupArguments::packageFiles(QApplication::arguments().mid(1), QDir::currentPath()));
     mainWindow.show();
     const int result = ViewerApplication::exec();
     app.setErrorReporter({});

@@ -511,7 +511,7 @@ QByteArray RecordStream::write(const MemoryTable &table)
     out.append(kCrLf);
 
     const int cols = table.fieldCount();
-    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+    for (qsizetype row = 0; row < table.storedRowCount(); ++row) {
         for (int col = 0; col < cols; ++col) {
             appendValue(out, table, row, col);
             out.append(kSeparator);

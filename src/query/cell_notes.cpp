@@ -104,6 +104,26 @@ CellNotes::SaveResult CellNotes::store(const Key &key, QStringView noteText)
     return {SaveOutcome::Changed, m_table.intValue(it->second, ColId), false};
 }
 
+void CellNotes::markUnchanged()
+{
+    m_marked.clear();
+    for (const auto &[key, row] : m_rowOf)
+        m_marked.emplace(key, m_table.textValue(row, ColNotes).toString());
+}
+
+bool CellNotes::changedSinceMark() const
+{
+    if (m_rowOf.size() != m_marked.size())
+        return true;
+    auto marked = m_marked.begin();
+    for (const auto &[key, row] : m_rowOf) {
+        if (marked->first != key || marked->second != m_table.textValue(row, ColNotes))
+            return true;
+        ++marked;
+    }
+    return false;
+}
+
 bool CellNotes::hasCurrentCell() const
 {
     return m_current.resultSetId >= 0 && m_current.rowId >= 0 && m_current.field >= 0;

@@ -117,6 +117,12 @@ class CellNotes
     /// noteId is the record's ID afterwards; lastNoteIdChanged stays false (no editor involved).
     SaveResult store(const Key &key, QStringView noteText);
 
+    /// Remembers every note as it is now (after a package load).
+    void markUnchanged();
+    /// Some note was created, changed or removed since markUnchanged() (or since creation);
+    /// a note changed back to its remembered text counts as unchanged.
+    bool changedSinceMark() const;
+
     // The note state of the cell being edited.
     int currentDataSetIndex() const { return m_current.resultSetId; }
     qint64 currentRowId() const { return m_current.rowId; }
@@ -171,6 +177,7 @@ class CellNotes
 
     MemoryTable m_table;
     std::map<Key, qsizetype> m_rowOf; ///< key -> physical row of m_table
+    std::map<Key, QString> m_marked;  ///< the notes at markUnchanged()
     Key m_current;
     qint64 m_lastNoteId = -1;
     bool m_packageLoading = false;

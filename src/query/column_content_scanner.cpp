@@ -135,7 +135,7 @@ std::vector<qsizetype> ColumnContentScanner::longestRows(const MemoryTable &tabl
                                                          int maxRows, const GlyphWidths *glyphs)
 {
     TopRows top(maxRows);
-    const qsizetype rows = table.rowCount();
+    const qsizetype rows = table.storedRowCount();
     const StorageClass storage = storageClass(table.field(col).type);
     if (storage == StorageClass::DateTime) {
         // Every value has the same length: the first few non-NULL rows stand for all.

@@ -22,8 +22,13 @@ void DataSetTableModel::endTableChange()
 
 void DataSetTableModel::clearRows()
 {
-    if (!m_table || m_table->rowCount() == 0)
+    if (!m_table || m_table->storedRowCount() == 0)
         return;
+    if (rowCount() == 0) {
+        // Every row filtered out: nothing on screen changes.
+        m_table->clearRows();
+        return;
+    }
     // A row removal, unlike a reset, leaves the header's sections alone.
     beginRemoveRows({}, 0, rowCount() - 1);
     m_table->clearRows();
@@ -150,6 +155,8 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
         return hint(index.row(), index.column());
     case HintMarkRole:
         return !hint(index.row(), index.column()).isEmpty();
+    case NullRole:
+        return m_table->isNull(m_table->rowAt(index.row()), field);
     case Qt::TextAlignmentRole: {
         const FieldType type = m_table->field(field).type;
         const StorageClass storage = storageClass(type);

@@ -87,6 +87,51 @@ TEST(CellNotes, SaveCellNoteCreatesChangesDeletesAndLeavesBlankCellsAlone)
     EXPECT_TRUE(r.lastNoteIdChanged);
 }
 
+TEST(CellNotes, ChangesAreCountedAgainstTheNotesAtTheMark)
+{
+    const Key a{0, 1, 0};
+    const Key b{0, 2, 1};
+    const Key c{1, 1, 0};
+    const struct {
+        const char *label;
+        std::function<void(CellNotes &)> edit;
+        bool changed;
+    } cases[] = {
+        {"nothing", [](CellNotes &) {}, false},
+        {"text changed", [&](CellNotes &n) { n.store(a, u"A2\r\n"); }, true},
+        {"changed and back",
+         [&](CellNotes &n) {
+             n.store(a, u"A2\r\n");
+             n.store(a, u"A\r\n");
+         },
+         false},
+        {"removed", [&](CellNotes &n) { n.store(b, u" "); }, true},
+        {"added", [&](CellNotes &n) { n.store(c, u"C\r\n"); }, true},
+        {"added and removed",
+         [&](CellNotes &n) {
+             n.store(c, u"C\r\n");
+             n.store(c, u"");
+         },
+         false},
+        // Same count, other keys: one note moved to another cell.
+        {"moved",
+         [&](CellNotes &n) {
+             n.store(b, u"");
+             n.store(c, u"B\r\n");
+         },
+         true},
+    };
+    for (const auto &tc : cases) {
+        CellNotes notes;
+        notes.store(a, u"A\r\n");
+        notes.store(b, u"B\r\n");
+        EXPECT_TRUE(notes.changedSinceMark()) << "notes typed into a new window count";
+        notes.markUnchanged();
+        tc.edit(notes);
+        EXPECT_EQ(notes.changedSinceMark(), tc.changed) << tc.label;
+    }
+}
+
 TEST(CellNotes, NothingIsSavedUnderAGuardOrWithoutACurrentCell)
 {
     struct Case {

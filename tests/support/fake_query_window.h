@@ -38,12 +38,14 @@ class FakeQueryWindow : public QueryWindowBase
     void loadScript(const QString &fileName) override { scripts.append(fileName); }
     void saveScript() override { ++saves; }
     void saveScriptAs() override { ++savesAs; }
+    bool notesChangedSinceLoad() const override { return notesChanged; }
 
     QPlainTextEdit *editor = nullptr;
     QString packageFile;
     QByteArray packagePassword;
     bool loaded = false;
     bool visibleDataSet = false;
+    bool notesChanged = false;
     QList<qint64> rowCounts;
     QStringList scripts;
     int runs = 0;

@@ -10,6 +10,7 @@
 #include "app/widgets/package_opener.h"
 #include "app/widgets/page_control.h"
 #include "app/widgets/query_window_base.h"
+#include "app/widgets/query_window_closer.h"
 #include "app/widgets/query_window_factory.h"
 #include "app/window_placement.h"
 #include "dialogs/help_topics.h"
@@ -109,6 +110,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     createCentralArea();
     createStatusBar();
     connectActions();
+    createQueryWindowCloser();
 
     m_startupTimer = makeTimer(this, "timerMain");
     m_recentPackageTimer = makeTimer(this, "timerMRUDataFiles");
@@ -323,6 +325,26 @@ void MainWindow::createCentralArea()
     setCentralWidget(central);
 }
 
+void MainWindow::createQueryWindowCloser()
+{
+    m_closer = new QueryWindowCloser(
+        m_pages, [this](int index) { return queryWindowAt(index); }, this);
+    m_closer->setQuestions(m_services.questions);
+    m_closer->setCommands(m_services.commands);
+    addAction(m_closer->closeAction());
+}
+
+void MainWindow::setCommands(MainWindowCommands *commands)
+{
+    m_services.commands = commands;
+    m_closer->setCommands(commands);
+}
+
+bool MainWindow::closeQueryWindow(int index)
+{
+    return m_closer->closeAt(index);
+}
+
 void MainWindow::createStatusBar()
 {
     QStatusBar *bar = statusBar();
@@ -349,10 +371,17 @@ void MainWindow::connectActions()
             window->saveScriptAs();
     });
     connect(actOptions, &QAction::triggered, this, [this] {
-        if (m_services.commands)
-            m_services.commands->showOptions(this);
+        if (!m_services.commands)
+            return;
+        m_services.commands->showOptions(this);
+        for (int i = 0; i < m_pages->count(); ++i) {
+            if (QueryWindowBase *window = queryWindowAt(i))
+                window->settingsChanged();
+        }
     });
     connect(actExit, &QAction::triggered, this, [this] {
+        if (!m_closer->confirmCloseAll())
+            return;
         closeAllQueryWindows();
         close();
     });
@@ -576,7 +605,12 @@ void MainWindow::onStartupTimer()
         QCoreApplication::processEvents();
         showMaximized();
     }
-    actLoadPackage->trigger();
+    if (m_startupFiles.isEmpty()) {
+        actLoadPackage->trigger();
+        return;
+    }
+    for (const QString &file : std::exchange(m_startupFiles, {}))
+        openPackage(file);
 }
 
 bool MainWindow::event(QEvent *event)
@@ -665,6 +699,10 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_closer->confirmCloseAll()) {
+        event->ignore();
+        return;
+    }
     closeAllQueryWindows();
     saveStoredState();
     event->accept();

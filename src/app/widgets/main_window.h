@@ -17,6 +17,7 @@ namespace rowcrate
 {
 
 class QueryWindowBase;
+class QueryWindowCloser;
 
 /**
  * The program's frame (`frmMain`): menus, the toolbar, the page control `pgcMain` with one
@@ -49,7 +50,10 @@ class MainWindow : public QMainWindow, public PackageHost
     /// Checks, tests and opens a package through the installed opener.
     void openPackage(const QString &fileName);
     void setPackageOpener(PackageOpener *opener) { m_services.packageOpener = opener; }
-    void setCommands(MainWindowCommands *commands) { m_services.commands = commands; }
+    void setCommands(MainWindowCommands *commands);
+    /// Packages named on the command line: the start-up timer opens them, one after the other,
+    /// instead of asking for one.
+    void setStartupFiles(const QStringList &files) { m_startupFiles = files; }
     OptionValues *options() const { return m_services.options; }
 
     // PackageHost
@@ -65,6 +69,9 @@ class MainWindow : public QMainWindow, public PackageHost
     QueryWindowBase *queryWindowAt(int index) const;
     /// Frees every tab with its query window, from the last to the first.
     void closeAllQueryWindows();
+    /// "Close query window" on tab `index`: asks about changed cell notes, then frees the tab
+    /// with its window; true when it is gone.
+    bool closeQueryWindow(int index);
 
     /// Loads a script into the active query window (a new one when there is none) and puts it
     /// at the front of the recent scripts; a missing file is reported and changes nothing.
@@ -92,6 +99,7 @@ class MainWindow : public QMainWindow, public PackageHost
     void createToolBar();
     void createCentralArea();
     void createStatusBar();
+    void createQueryWindowCloser();
     void connectActions();
     void rebuildRecentMenus(QMenu *submenu, QMenu *popup, RecentFileList &list, bool isPackage);
     void chooseRecentPackage(const QString &fileName);
@@ -109,6 +117,7 @@ class MainWindow : public QMainWindow, public PackageHost
     RecentFileList m_recentScripts;
     QString m_pendingPackage;
     QString m_pendingScript;
+    QStringList m_startupFiles;
     bool m_shownOnce = false;
     QIcon m_tabIcons[2];
 
@@ -124,6 +133,7 @@ class MainWindow : public QMainWindow, public PackageHost
     QTimer *m_startupTimer = nullptr;
     QTimer *m_recentPackageTimer = nullptr;
     QTimer *m_recentScriptTimer = nullptr;
+    QueryWindowCloser *m_closer = nullptr;
 
     QAction *actLoadPackage = nullptr;
     QAction *actLoadSQLScript = nullptr;

@@ -9,6 +9,7 @@ class FilePrompter;
 class MainWindowCommands;
 class MessageService;
 class PackageOpener;
+class QuestionService;
 class QueryWindowFactory;
 class SettingsStore;
 class ShellHelpers;
@@ -28,6 +29,8 @@ struct MainWindowServices {
     PackageOpener *packageOpener = nullptr;
     FilePrompter *files = nullptr;
     MainWindowCommands *commands = nullptr;
+    /// Asks before a query window with changed cell notes is closed; without it they close.
+    QuestionService *questions = nullptr;
     /// The program-wide option values, read at start-up and changed by the options dialog.
     OptionValues *options = nullptr;
     /// Mail address of "Send a support request".

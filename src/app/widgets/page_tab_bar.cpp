@@ -38,6 +38,8 @@ QSize PageTabBar::tabSizeHint(int index) const
                 QFontMetrics(boldFont(font())).horizontalAdvance(tabText(index));
     if (!tabIcon(index).isNull())
         width += iconSize().width() + kIconGap;
+    if (const QWidget *button = tabButton(index, QTabBar::RightSide))
+        width += button->sizeHint().width() + kIconGap;
     return {width, m_tabHeight};
 }
 
@@ -77,7 +79,10 @@ void PageTabBar::paintTab(QStylePainter &painter, int index)
     painter.setFont(index == currentIndex() ? boldFont(font()) : font());
     painter.setPen(palette().color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled,
                                    QPalette::WindowText));
-    painter.drawText(QRect(left, rect.top(), rect.right() - left, rect.height()),
+    int right = rect.right();
+    if (const QWidget *button = tabButton(index, QTabBar::RightSide); button && button->isVisible())
+        right = button->geometry().left() - kIconGap;
+    painter.drawText(QRect(left, rect.top(), right - left, rect.height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, option.text);
 }
 

@@ -11,7 +11,7 @@ namespace rowcrate
 /**
  * What the main window needs of a query window, the working area on one of its tabs. The main
  * window creates query windows through a QueryWindowFactory, places each on its own tab and
- * frees them all when it closes; it never closes one alone.
+ * frees them all when it closes; "Close query window" frees one with its tab.
  */
 class QueryWindowBase : public QWidget
 {
@@ -37,6 +37,11 @@ class QueryWindowBase : public QWidget
     virtual QWidget *sqlEditor() const = 0;
     /// Gives the SQL editor the keyboard focus.
     virtual void focusSqlEditor() = 0;
+    /// True when cell notes were typed, changed or removed since the package was loaded:
+    /// they live only in the window, so closing it asks first.
+    virtual bool notesChangedSinceLoad() const { return false; }
+    /// The options may have changed: read again what the window takes from the settings.
+    virtual void settingsChanged() {}
 
     /// Reads a script file into the SQL editor and remembers its name.
     virtual void loadScript(const QString &fileName) = 0;

@@ -73,19 +73,36 @@ void HeaderPanel::centrePictures()
         picture->move(picture->x(), FontFix::centredPictureTop(m_headerHeight, picture->height()));
 }
 
+HeaderPanel::HeaderColours HeaderPanel::headerColours(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    if (window.lightness() >= 128)
+        return {QColor(214, 229, 247), QColor(246, 249, 253), QColor(170, 190, 215),
+                QColor(22, 48, 94)};
+    // A dark palette: the same band, tinted with the palette's highlight over its window colour.
+    const QColor tint = palette.color(QPalette::Highlight);
+    const auto mix = [&](qreal share) {
+        return QColor::fromRgbF(tint.redF() * share + window.redF() * (1 - share),
+                                tint.greenF() * share + window.greenF() * (1 - share),
+                                tint.blueF() * share + window.blueF() * (1 - share));
+    };
+    return {mix(0.45), window, mix(0.6), palette.color(QPalette::WindowText)};
+}
+
 void HeaderPanel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect band(0, 0, width(), m_headerHeight);
+    const HeaderColours colours = headerColours(palette());
     QLinearGradient fill(band.topLeft(), band.topRight());
-    fill.setColorAt(0, QColor(214, 229, 247));
-    fill.setColorAt(1, QColor(246, 249, 253));
+    fill.setColorAt(0, colours.start);
+    fill.setColorAt(1, colours.end);
     painter.fillRect(band, fill);
-    painter.setPen(QColor(170, 190, 215));
+    painter.setPen(colours.line);
     painter.drawLine(band.bottomLeft(), band.bottomRight());
     painter.setFont(headerFont());
-    painter.setPen(QColor(22, 48, 94));
+    painter.setPen(colours.text);
     painter.drawText(band.adjusted(m_captionIndent, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
                      m_caption);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 
@@ -20,7 +21,19 @@ class HeaderPanel : public QFrame
     Q_OBJECT
 
   public:
+    /// The band's gradient, its bottom line and its caption colour.
+    struct HeaderColours {
+        QColor start;
+        QColor end;
+        QColor line;
+        QColor text;
+    };
+
     explicit HeaderPanel(QWidget *parent = nullptr);
+
+    /// The light blue band on a light palette; on a dark one a band tinted from the palette's
+    /// own colours, with the palette's text colour, so the caption stays readable.
+    static HeaderColours headerColours(const QPalette &palette);
 
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);

@@ -7,6 +7,19 @@
 
 namespace rowcrate {
 
+void HintMarkDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!m_showNullMarker || !index.data(DataSetTableModel::NullRole).toBool())
+        return;
+    option->text = nullMarkerText();
+    option->features |= QStyleOptionViewItem::HasDisplay;
+    option->font.setItalic(true);
+    // The placeholder colour is the palette's own grey, readable on light and dark bases.
+    const QColor grey = option->palette.color(QPalette::PlaceholderText);
+    option->palette.setColor(QPalette::Text, grey);
+}
+
 void HintMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {

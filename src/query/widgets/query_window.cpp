@@ -165,6 +165,17 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
         if (m_services.output)
             m_services.output->exportDataSet(*view, this);
     });
+
+    // Ctrl+F belongs to the SQL editor's search.
+    m_findFilterAction = new QAction(tr("Find and filter"), this);
+    m_findFilterAction->setObjectName(QStringLiteral("actFindFilter"));
+    m_findFilterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_findFilterAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_findFilterAction);
+    connect(m_findFilterAction, &QAction::triggered, this, [this] {
+        if (ResultsView *view = currentResultsView())
+            view->showFilterBar();
+    });
 }
 
 QueryWindow::~QueryWindow()
@@ -178,7 +189,7 @@ QueryWindow::~QueryWindow()
     }
     for (QObject *sender : std::initializer_list<QObject *>{
              m_results, m_notes, m_binaryViewer, m_connections, m_splMain, m_splSql, m_splRight,
-             m_notes->splitter(), m_printAction, m_exportAction})
+             m_notes->splitter(), m_printAction, m_exportAction, m_findFilterAction})
         sender->disconnect(this);
 }
 
@@ -443,21 +454,33 @@ ResultsViewHooks QueryWindow::hooksFor(ResultsView *view)
     return hooks;
 }
 
+void QueryWindow::settingsChanged()
+{
+    const bool showNull = m_settings.readSetting(QStringLiteral("ShowNullMarker"), 0) != 0;
+    for (int i = 0; i < m_results->count(); ++i) {
+        if (ResultsView *view = DataDisplayController::resultsViewOfTab(m_results->widget(i)))
+            view->setShowNullMarker(showNull);
+    }
+}
+
 void QueryWindow::attachResultsViewEvents()
 {
     m_registry->attachResultsViewEvents([this](ResultsView *view, int) { return hooksFor(view); });
+    settingsChanged();
     // A sort shows another row under the selected cell without moving the selection.
     for (int i = 0; i < m_results->count(); ++i) {
         ResultsView *view = DataDisplayController::resultsViewOfTab(m_results->widget(i));
         if (!view)
             continue;
         view->disconnect(this);
-        connect(view, &ResultsView::sorted, this, [this, view] {
+        const auto rowsMoved = [this, view] {
             if (view != currentResultsView())
                 return;
             syncNoteCell();
             showCurrentCellContent();
-        });
+        };
+        connect(view, &ResultsView::sorted, this, rowsMoved);
+        connect(view, &ResultsView::filtered, this, rowsMoved);
     }
 }
 
@@ -476,6 +499,11 @@ void QueryWindow::toggleNotesFocus()
 {
     ResultsView *view = currentResultsView();
     m_notes->toggleFocus(view ? view->grid() : nullptr);
+}
+
+bool QueryWindow::notesChangedSinceLoad() const
+{
+    return m_notes->cellNotes().changedSinceMark();
 }
 
 QWidget *QueryWindow::sqlEditor() const
@@ -585,6 +613,7 @@ void QueryWindow::loadPackage(const QString &fileName, const QByteArray &passwor
         showConnectedFile(fileName);
         m_packageLoaded = true;
     }
+    m_notes->cellNotes().markUnchanged();
     syncNoteCell();
     showCurrentCellContent();
     updateResultsActions();

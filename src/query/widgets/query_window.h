@@ -114,6 +114,9 @@ class QueryWindow : public QueryWindowBase
     void loadScript(const QString &fileName) override;
     void saveScript() override;
     void saveScriptAs() override;
+    bool notesChangedSinceLoad() const override;
+    /// Reads `Settings\ShowNullMarker` (0 or 1, default 0) and gives it to every results view.
+    void settingsChanged() override;
 
     /// The script file the editor was last loaded from or saved to; empty before either.
     const QString &scriptFileName() const { return m_scriptFileName; }
@@ -198,6 +201,7 @@ class QueryWindow : public QueryWindowBase
     QTextEdit *m_messages = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_exportAction = nullptr;
+    QAction *m_findFilterAction = nullptr;
 };
 
 } // namespace rowcrate

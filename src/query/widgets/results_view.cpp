@@ -4,15 +4,20 @@
 
 #include "app/toggle_notes_focus_event.h"
 #include "core/row_identifier.h"
+#include "core/widgets/scoped_busy_cursor.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
 #include "query/default_column_width.h"
+#include "query/row_filter.h"
+#include "query/widgets/filter_bar.h"
+#include "query/widgets/grid_commands.h"
 #include "query/widgets/hint_mark_delegate.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_editor_defaults.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -63,9 +68,11 @@ void ResultsView::buildUi()
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grdResults"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new HintMarkDelegate(m_grid));
+    m_delegate = new HintMarkDelegate(m_grid);
+    m_grid->setItemDelegate(m_delegate);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several cells may be selected for copying; the current cell still drives the notes.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
@@ -75,7 +82,9 @@ void ResultsView::buildUi()
     QHeaderView *rows = m_grid->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
-    rows->hide();
+    // Row numbers: the display position, counted from 1.
+    rows->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->setSectionsClickable(true);
     QHeaderView *columns = m_grid->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionsClickable(true);
@@ -91,6 +100,7 @@ void ResultsView::buildUi()
             m_hooks.cellDoubleClicked(m_model->fieldAt(index.column()), index.row());
     });
     m_grid->installEventFilter(this);
+    m_gridCommands = new GridCommands(this);
 
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("mmNotes"));
@@ -104,6 +114,10 @@ void ResultsView::buildUi()
     m_tabs->setObjectName(QStringLiteral("pgcResults"));
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabResults = pageWithLayout(m_grid, QStringLiteral("tabResults"));
+    m_filterBar = new FilterBar;
+    static_cast<QVBoxLayout *>(m_tabResults->layout())->insertWidget(0, m_filterBar);
+    connect(m_filterBar, &FilterBar::textChanged, this, &ResultsView::setFilterText);
+    connect(m_filterBar, &FilterBar::closed, m_grid, [this] { m_grid->setFocus(); });
     m_tabNotes = pageWithLayout(m_notes, QStringLiteral("tabNotes"));
     m_tabSql = pageWithLayout(m_sql, QStringLiteral("tabSQL"));
     m_tabs->addTab(m_tabResults, tr("Results"));
@@ -192,7 +206,82 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
 void ResultsView::emptyData()
 {
     m_model->clearRows();
+    resetFilter();
     rebuildRowIds();
+}
+
+void ResultsView::resetFilter()
+{
+    m_filterText.clear();
+    m_filterFields.clear();
+    m_filterMatch = {};
+    {
+        const QSignalBlocker blocker(m_filterBar);
+        m_filterBar->edit()->clear();
+    }
+    m_filterBar->hide();
+    updateFilterCount();
+}
+
+void ResultsView::updateFilterCount()
+{
+    m_filterBar->setCounts(m_data.rowCount(), m_data.storedRowCount());
+}
+
+void ResultsView::showFilterBar()
+{
+    m_tabs->setCurrentWidget(m_tabResults);
+    updateFilterCount();
+    m_filterBar->open();
+}
+
+std::vector<int> ResultsView::shownFields() const
+{
+    const QHeaderView *header = m_grid->horizontalHeader();
+    std::vector<int> fields;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!header->isSectionHidden(column))
+            fields.push_back(m_model->fieldAt(column));
+    }
+    return fields;
+}
+
+void ResultsView::setFilterText(const QString &text)
+{
+    if (text == m_filterText && m_data.hasRowFilter() == !text.isEmpty())
+        return;
+    const ScopedBusyCursor busy;
+    const std::vector<int> fields = shownFields();
+    // A longer text can only match fewer rows: only the rows shown now are tested again.
+    const bool narrowing = !m_filterText.isEmpty() && fields == m_filterFields &&
+                           text.contains(m_filterText, Qt::CaseInsensitive);
+    std::vector<bool> match;
+    if (!text.isEmpty())
+        match = RowFilter::match(m_data, fields, text, narrowing ? &m_filterMatch : nullptr);
+
+    const qint64 currentId = currentRowIdentifier();
+    const int currentField = selectedColumn();
+    QHeaderView *header = m_grid->horizontalHeader();
+    const QByteArray columns = header->saveState();
+    m_model->beginTableChange();
+    if (text.isEmpty())
+        m_data.clearRowFilter();
+    else
+        m_data.setRowFilter(match);
+    m_model->endTableChange();
+    header->restoreState(columns);
+
+    m_filterText = text;
+    m_filterFields = fields;
+    m_filterMatch = std::move(match);
+    rebuildRowIds();
+    updateFilterCount();
+    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), currentId);
+    if (currentId >= 0 && it != m_rowIds.end())
+        gotoCell(currentField, it - m_rowIds.begin());
+    else
+        selectFirstCell(false);
+    Q_EMIT filtered();
 }
 
 void ResultsView::resetColumns()
@@ -227,6 +316,7 @@ void ResultsView::resetColumns()
 
 void ResultsView::afterLoad()
 {
+    resetFilter();
     rebuildRowIds();
     m_tabs->setCurrentWidget(m_tabResults);
 }
@@ -446,26 +536,47 @@ int ResultsView::cellMargin() const
     return m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
 }
 
-void ResultsView::sizeColumnsToContent()
+int ResultsView::contentWidth(int column) const
 {
-    QHeaderView *header = m_grid->horizontalHeader();
+    const QHeaderView *header = m_grid->horizontalHeader();
     const QFontMetrics cells(m_grid->font());
     const QFontMetrics captions(header->font());
-    const int extra = 2 * cellMargin() + 5;
     ColumnContentScanner::GlyphWidths glyphs;
     for (char16_t c = 0; c < glyphs.ascii.size(); ++c)
         glyphs.ascii[c] = cells.horizontalAdvance(QChar(c));
     glyphs.other = cells.horizontalAdvance(QChar(u'W'));
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const int field = m_model->fieldAt(column);
-        int widest = captions.horizontalAdvance(m_data.field(field).label());
-        for (qsizetype row :
-             ColumnContentScanner::longestRows(m_data, field, kMeasuredTexts, &glyphs))
-            widest = std::max(widest, cells.horizontalAdvance(m_data.displayText(row, field)));
-        header->resizeSection(column, widest + extra);
-    }
+    const int field = m_model->fieldAt(column);
+    int widest = captions.horizontalAdvance(m_data.field(field).label());
+    for (qsizetype row : ColumnContentScanner::longestRows(m_data, field, kMeasuredTexts, &glyphs))
+        widest = std::max(widest, cells.horizontalAdvance(m_data.displayText(row, field)));
+    return widest + 2 * cellMargin() + 5;
+}
+
+void ResultsView::sizeColumnsToContent()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        sizeColumnToContent(column);
+}
+
+void ResultsView::sizeColumnToContent(int column)
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    if (column < 0 || column >= m_model->columnCount() || header->isSectionHidden(column))
+        return;
+    header->resizeSection(column, contentWidth(column));
+}
+
+void ResultsView::setShowNullMarker(bool show)
+{
+    if (show == m_delegate->showNullMarker())
+        return;
+    m_delegate->setShowNullMarker(show);
+    m_grid->viewport()->update();
+}
+
+bool ResultsView::showNullMarker() const
+{
+    return m_delegate->showNullMarker();
 }
 
 void ResultsView::setHooks(ResultsViewHooks hooks)

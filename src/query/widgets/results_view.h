@@ -17,6 +17,9 @@ class QsciScintilla;
 namespace rowcrate {
 
 class DataSetTableModel;
+class FilterBar;
+class GridCommands;
+class HintMarkDelegate;
 
 /// What a results view shows; the registry finds a window's one local-SQL view by it.
 enum class ResultsViewKind { None = 0, LocalSql = 1, Package = 2 };
@@ -81,7 +84,10 @@ public:
     QString dataSetNotes() const;
     QString sqlText() const;
     bool isSqlTabVisible() const;
-    qsizetype rowCount() const { return m_data.rowCount(); }
+    /// Every row of memData, shown by the filter or not (the navigator's count).
+    qsizetype rowCount() const { return m_data.storedRowCount(); }
+    /// Rows in the grid: all of them, or those the filter shows.
+    qsizetype shownRowCount() const { return m_data.rowCount(); }
     /// Identifier of the grid's current row, -1 when there is none.
     qint64 currentRowIdentifier() const;
     /// Field index of the grid's selected column, -1 when there is none.
@@ -115,6 +121,23 @@ public:
     bool applyLayoutFile(const QString &path, QString *error = nullptr);
     /// Sizes every shown column to the widest of its caption and its cell texts.
     void sizeColumnsToContent();
+    /// Sizes one model column that way ("Fit column to contents").
+    void sizeColumnToContent(int column);
+    /// Copy, select all and column fitting, with the grid's context menus.
+    GridCommands *gridCommands() const { return m_gridCommands; }
+
+    /// The find-and-filter bar above the grid, hidden until opened.
+    FilterBar *filterBar() const { return m_filterBar; }
+    /// Opens the filter bar (Ctrl+Shift+F in a query window) with the caret in its text.
+    void showFilterBar();
+    /// Shows only the rows where a visible column contains `text`, ignoring case; an empty
+    /// text shows every row. The table's display order is narrowed, no row is copied; the
+    /// current row stays current when it is still shown.
+    void setFilterText(const QString &text);
+
+    /// NULL cells show a grey italic "NULL" instead of nothing.
+    void setShowNullMarker(bool show);
+    bool showNullMarker() const;
 
     void setHooks(ResultsViewHooks hooks);
     void setNotesToggleTarget(QObject *target) { m_notesTarget = target; }
@@ -123,18 +146,26 @@ Q_SIGNALS:
     /// The rows were sorted: the selected cell stays where it is on screen and may now
     /// show another row. The row identifiers are already rebuilt.
     void sorted();
+    /// The filter changed the rows shown; the row identifiers are already rebuilt.
+    void filtered();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
     void afterLoad();
+    /// Forgets the filter of a table that was replaced or emptied, and closes the bar.
+    void resetFilter();
+    void updateFilterCount();
+    std::vector<int> shownFields() const;
     void resetColumns();
     void rebuildRowIds();
     void selectFirstCell(bool focus);
     void showSortMark();
     int cellMargin() const;
+    /// Width that shows a column's caption and its widest cell text.
+    int contentWidth(int column) const;
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
 
     MemoryTable m_data;
@@ -147,6 +178,12 @@ private:
     QPointer<QObject> m_notesTarget;
 
     DataSetTableModel *m_model = nullptr;
+    GridCommands *m_gridCommands = nullptr;
+    HintMarkDelegate *m_delegate = nullptr;
+    FilterBar *m_filterBar = nullptr;
+    QString m_filterText;            ///< the text of the filter in force
+    std::vector<int> m_filterFields; ///< the fields it looked at
+    std::vector<bool> m_filterMatch; ///< its result, narrowed further as the text grows
     QTabWidget *m_tabs = nullptr;
     QWidget *m_tabResults = nullptr;
     QWidget *m_tabNotes = nullptr;

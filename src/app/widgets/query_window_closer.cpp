@@ -1,0 +1,142 @@
+#include "app/widgets/query_window_closer.h"
+
+#include "app/data_set_candidate.h"
+#include "app/widgets/main_window_commands.h"
+#include "app/widgets/query_window_base.h"
+#include "dialogs/question_service.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace rowcrate
+{
+
+namespace
+{
+
+/// Hands the heap pages freed with a window's tables back to the system, so a closed window
+/// gives its memory back and does not only leave it for the next one.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+QueryWindowCloser::QueryWindowCloser(QTabWidget *pages, WindowAt windowAt, QObject *parent)
+    : QObject(parent), m_pages(pages), m_windowAt(std::move(windowAt))
+{
+    m_closeAction = new QAction(tr("Close query window"), this);
+    m_closeAction->setObjectName(QStringLiteral("actCloseQueryWindow"));
+    m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_closeAction->setToolTip(m_closeAction->text());
+    connect(m_closeAction, &QAction::triggered, this, [this] { closeAt(m_pages->currentIndex()); });
+
+    m_tabMenu = new QMenu(pages);
+    m_tabMenu->setObjectName(QStringLiteral("popupQueryWindowTab"));
+    QAction *closeTab = m_tabMenu->addAction(tr("Close query window"));
+    closeTab->setObjectName(QStringLiteral("miCloseQueryWindow"));
+    connect(closeTab, &QAction::triggered, this, [this] { closeAt(m_menuTab); });
+
+    pages->setTabsClosable(true);
+    connect(pages, &QTabWidget::tabCloseRequested, this, &QueryWindowCloser::closeAt);
+    QTabBar *bar = pages->tabBar();
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, &QueryWindowCloser::showTabMenu);
+    connect(pages, &QTabWidget::currentChanged, this, &QueryWindowCloser::updateCloseAction);
+    updateCloseAction();
+}
+
+void QueryWindowCloser::updateCloseAction()
+{
+    m_closeAction->setEnabled(m_pages->count() > 0);
+}
+
+void QueryWindowCloser::showTabMenu(const QPoint &at)
+{
+    QTabBar *bar = m_pages->tabBar();
+    m_menuTab = bar->tabAt(at);
+    if (m_menuTab < 0)
+        return;
+    // Not exec(): the menu must not hold a nested event loop open while the window closes.
+    m_tabMenu->popup(bar->mapToGlobal(at));
+}
+
+bool QueryWindowCloser::confirmClose(int index)
+{
+    QueryWindowBase *window = m_windowAt(index);
+    if (!m_questions || !window || !window->notesChangedSinceLoad())
+        return true;
+    QuestionService::Question question;
+    question.caption = tr("Close query window");
+    question.text = tr("The cell notes of \"%1\" were changed since its package was loaded.")
+                        .arg(m_pages->tabText(index));
+    question.detail = tr("They are kept only in this window. Discard them?");
+    question.answers = {tr("&Discard notes"), tr("Create Rowcrate &package..."), tr("Cancel")};
+    question.cancelAnswer = Cancel;
+    // Without the package command the offer would be a button that does nothing.
+    if (!m_commands) {
+        question.answers.removeAt(CreatePackage);
+        question.cancelAnswer = Cancel - 1;
+    }
+    int answer = m_questions->ask(question);
+    if (!m_commands && answer >= CreatePackage)
+        ++answer;
+    if (answer == Discard)
+        return true;
+    if (answer == CreatePackage) {
+        // Hook: the package-creation command offers this window's data sets; the window stays
+        // open, as the command does not tell whether a package was written.
+        QList<std::optional<QList<qint64>>> perTab;
+        for (int i = 0; i < m_pages->count(); ++i)
+            perTab.append(i == index ? std::optional(window->dataSetRowCounts()) : std::nullopt);
+        m_commands->createPackage(DataSetCandidate::collect(perTab), m_pages);
+    }
+    return false;
+}
+
+bool QueryWindowCloser::closeAt(int index)
+{
+    if (!m_pages || index < 0 || index >= m_pages->count())
+        return false;
+    if (!confirmClose(index))
+        return false;
+    QWidget *page = m_pages->widget(index);
+    m_pages->removeTab(index);
+    delete page;
+    releaseFreedMemory();
+    renumber();
+    updateCloseAction();
+    return true;
+}
+
+bool QueryWindowCloser::confirmCloseAll()
+{
+    for (int i = 0; m_pages && i < m_pages->count(); ++i) {
+        if (!confirmClose(i))
+            return false;
+    }
+    return true;
+}
+
+void QueryWindowCloser::renumber()
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QueryWindowBase *window = m_windowAt(i);
+        const bool forPackage = window && window->isPackageLoaded();
+        const int number = i + 1;
+        m_pages->setTabText(i, forPackage ? tr("Query window %1 (package)").arg(number)
+                                          : tr("Query window %1").arg(number));
+        m_pages->widget(i)->setObjectName(QStringLiteral("tabQueryWindow%1").arg(number));
+    }
+}
+
+} // namespace rowcrate

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace rowcrate {
@@ -392,6 +393,14 @@ void MemoryTable::reserveRows(size_t rows)
         c->reserve(rows);
 }
 
+void MemoryTable::advanceAutoInc(qint64 &counter)
+{
+    // A table file may hold the largest identifier there is: the counter
+    // stays there rather than wrapping round to negative numbers.
+    if (counter < std::numeric_limits<qint64>::max())
+        ++counter;
+}
+
 qsizetype MemoryTable::appendRow()
 {
     const qsizetype row = m_rowCount;
@@ -404,7 +413,7 @@ qsizetype MemoryTable::appendRow()
     }
     for (const auto &c : m_columns) {
         if (c->type == FieldType::AutoInc) {
-            ++m_nextAutoInc;
+            advanceAutoInc(m_nextAutoInc);
             break;
         }
     }
@@ -472,8 +481,10 @@ void MemoryTable::setInt(qsizetype row, int col, qint64 value)
     Q_ASSERT(c.storage == StorageClass::Int || c.storage == StorageClass::DateTime);
     c.ints[static_cast<size_t>(row)] = value;
     c.nulls[static_cast<size_t>(row)] = false;
-    if (c.type == FieldType::AutoInc && value >= m_nextAutoInc)
-        m_nextAutoInc = value + 1;
+    if (c.type == FieldType::AutoInc && value >= m_nextAutoInc) {
+        m_nextAutoInc = value;
+        advanceAutoInc(m_nextAutoInc);
+    }
 }
 
 double MemoryTable::floatValue(qsizetype row, int col) const

@@ -68,6 +68,7 @@ public:
     /// Every stored row, shown or not; physical rows run from 0 to this.
     qsizetype storedRowCount() const { return m_rowCount; }
     /// Appends a row of NULLs (AutoInc columns take the next number); returns its row.
+    /// The counter saturates: once it reaches the largest qint64, new rows repeat it.
     qsizetype appendRow();
     void removeRow(qsizetype row);
 
@@ -152,6 +153,7 @@ private:
     void rebuildColumns();
     /// The shown rows in display order, from the filter mask.
     void rebuildShown();
+    static void advanceAutoInc(qint64 &counter);
 
     std::vector<FieldDef> m_fields;
     std::vector<std::unique_ptr<Column>> m_columns;

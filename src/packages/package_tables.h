@@ -14,7 +14,7 @@ public:
     static constexpr int kMaxNoteLength = 1024;
 
     /// "ds" + (datasetId + 1) in decimal, without leading zeros.
-    static QString tableName(int datasetId) { return QStringLiteral("ds%1").arg(datasetId + 1); }
+    static QString tableName(int datasetId) { return QStringLiteral("ds%1").arg(qint64(datasetId) + 1); }
     static QString tableFileName(int datasetId) { return tableName(datasetId) + QStringLiteral(".nx1"); }
     static QString layoutFileName(int datasetId) { return tableName(datasetId) + QStringLiteral(".ini"); }
 

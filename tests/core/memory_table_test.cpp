@@ -5,6 +5,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -89,6 +90,26 @@ TEST(MemoryTable, AutoIncNumbersFollowSetValues)
     EXPECT_EQ(t.rowCount(), 0);
     EXPECT_EQ(t.fieldCount(), 6);
     EXPECT_EQ(t.intValue(t.appendRow(), 0), 52) << "clearing rows keeps the counter";
+}
+
+TEST(MemoryTable, AutoIncCounterStopsAtTheLargestValue)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    // A table file may carry any 64-bit identifier; the counter must never wrap.
+    for (const qint64 stored : {kMax, kMax - 1}) {
+        MemoryTable t = makeTable();
+        t.setInt(t.appendRow(), 0, stored);
+        EXPECT_EQ(t.nextAutoIncValue(), kMax) << stored;
+        EXPECT_EQ(t.intValue(t.appendRow(), 0), kMax) << stored;
+        EXPECT_EQ(t.intValue(t.appendRow(), 0), kMax) << "saturated after " << stored;
+        EXPECT_EQ(t.nextAutoIncValue(), kMax);
+    }
+    MemoryTable t = makeTable();
+    t.setNextAutoIncValue(kMax);
+    t.appendRow();
+    EXPECT_EQ(t.nextAutoIncValue(), kMax) << "appending at the limit keeps it";
+    t.setInt(0, 1, kMax);
+    EXPECT_EQ(t.nextAutoIncValue(), kMax) << "plain integer columns do not move the counter";
 }
 
 TEST(MemoryTable, SortIsStableWithNullsAtTheLowEnd)

@@ -45,7 +45,8 @@ int DataSetLoader::load(const QString &path, const QString &passwordFile,
                 return;
             }
             out.dataSets.emplace(number, std::move(item.dataSet));
-        });
+        },
+        [&](int position) { return isWanted(position + 1); });
     if (StopSignals::stopRequested())
         return Console::interrupted();
     if (!loaded.read.ok()) {

@@ -6,11 +6,13 @@ namespace rowcrate
 {
 
 PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &password,
-                                     TableStore &store, Tables tables, const ItemHandler &handler)
+                                     TableStore &store, Tables tables, const ItemHandler &handler,
+                                     const std::function<bool(int position)> &wanted)
 {
     Result result;
     PackageReader reader;
     reader.setReadTables(tables == Tables::Read);
+    reader.setWanted(wanted);
     PackageReader::Callbacks callbacks;
     callbacks.dataSetRead = [&](PackageDataSet &dataSet) {
         Item item{std::move(dataSet), {}};

@@ -35,8 +35,10 @@ class PackageLoad
     };
     using ItemHandler = std::function<void(Item &item)>;
 
+    /// wanted: which data sets (0-based positions) to read; unset for all.
     static Result run(const QString &path, const QByteArray &password, TableStore &store,
-                      Tables tables, const ItemHandler &handler);
+                      Tables tables, const ItemHandler &handler,
+                      const std::function<bool(int position)> &wanted = {});
 };
 
 } // namespace rowcrate

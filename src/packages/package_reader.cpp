@@ -73,6 +73,25 @@ bool stopRequested(const PackageReader::Callbacks &callbacks)
     return callbacks.stopRequested && callbacks.stopRequested();
 }
 
+QString tooManyDataSets()
+{
+    return QStringLiteral("The summary lists more than %1 data sets.").arg(PackageReader::kMaxDataSets);
+}
+
+/// The error for a datasetid listed twice, or empty. Genuine packages list
+/// each data set once (gaps between ids are fine); a repeated id would make
+/// every repetition extract and read the same table file again.
+QString repeatedDataSet(const std::vector<SummaryRow> &sortedRows)
+{
+    const auto repeated = std::adjacent_find(
+        sortedRows.begin(), sortedRows.end(),
+        [](const SummaryRow &a, const SummaryRow &b) { return a.datasetId == b.datasetId; });
+    if (repeated != sortedRows.end())
+        return QStringLiteral("The summary lists datasetid %1 more than once.")
+            .arg(repeated->datasetId);
+    return {};
+}
+
 qint64 freeDiskBytes(const QString &folder)
 {
     const QStorageInfo info(folder);
@@ -129,9 +148,14 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
         return failure(z.message);
     MemoryTable summary;
     QString summaryError;
-    if (!PackageTables::readSummary(bytes, summary, &summaryError))
+    // One row past the limit is enough to tell the summary is too long.
+    if (!PackageTables::readSummary(bytes, summary, &summaryError, kMaxDataSets + 1))
         return failure(summaryError);
+    if (summary.rowCount() > kMaxDataSets)
+        return failure(tooManyDataSets());
     const std::vector<SummaryRow> rows = summaryRows(summary);
+    if (const QString damage = repeatedDataSet(rows); !damage.isEmpty())
+        return failure(damage);
     if (callbacks.summaryRead)
         callbacks.summaryRead(static_cast<int>(rows.size()));
 
@@ -139,11 +163,12 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     // With a dataSetFailed callback a failed extraction waits for the second
     // pass, where that data set is reported in its turn.
     QHash<int, QString> extractErrors;
-    for (const SummaryRow &row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SummaryRow &row = rows[i];
         const QString file = PackageTables::tableFileName(row.datasetId);
-        if (!zip.contains(file))
+        if (!isWanted(int(i)) || !zip.contains(file))
             continue;
-        z = zip.extractToFile(file, QDir(folder).filePath(file), freeDiskBytes(folder));
+        z = zip.extractToScratchFile(file, QDir(folder).filePath(file), freeDiskBytes(folder));
         if (!z.ok()) {
             if (!callbacks.dataSetFailed)
                 return failure(z.message);
@@ -152,7 +177,7 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     }
     const QString transFile = QStringLiteral("nxTrans.cfg");
     if (zip.contains(transFile)) {
-        z = zip.extractToFile(transFile, QDir(folder).filePath(transFile), 1 << 20);
+        z = zip.extractToScratchFile(transFile, QDir(folder).filePath(transFile), 1 << 20);
         if (!z.ok())
             return failure(z.message);
     }
@@ -168,6 +193,10 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     for (const SummaryRow &row : rows) {
         if (stopRequested(callbacks))
             return {Status::Cancelled, {}};
+        if (!isWanted(position)) {
+            extras.dataSetCount = ++position;
+            continue;
+        }
         if (callbacks.dataSetStarted)
             callbacks.dataSetStarted(position, PackageTables::tableName(row.datasetId));
         PackageDataSet dataSet;

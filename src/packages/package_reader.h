@@ -92,15 +92,26 @@ public:
     /// hasTable then tells that its file was extracted. Default true.
     void setReadTables(bool read) { m_readTables = read; }
 
+    /// Only the data sets at the positions (0-based, in datasetid order) for
+    /// which wanted returns true are extracted, read and delivered; the
+    /// others are skipped without a callback but still counted. Unset: all.
+    void setWanted(std::function<bool(int position)> wanted) { m_wanted = std::move(wanted); }
+
     /// Byte limit for the summary, notes, layout and comments entries.
     static constexpr qint64 kMaxTextEntryBytes = qint64(256) << 20;
+    /// Most data sets a summary may list; more, or one datasetid listed twice,
+    /// is a damaged summary and stops the read.
+    static constexpr int kMaxDataSets = 10000;
 
 private:
     /// Layout and table of one data set; the reason it failed, or empty.
     QString readDataSetParts(ZipArchiveReader &zip, TableStore &store, const Callbacks &callbacks,
                              PackageDataSet &dataSet, const QString &extractError) const;
 
+    bool isWanted(int position) const { return !m_wanted || m_wanted(position); }
+
     bool m_readTables = true;
+    std::function<bool(int position)> m_wanted;
 };
 
 } // namespace rowcrate

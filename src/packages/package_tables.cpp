@@ -24,9 +24,10 @@ MemoryTable PackageTables::makeSummaryTable()
     return t;
 }
 
-bool PackageTables::readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error)
+bool PackageTables::readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error,
+                                qsizetype maxRows)
 {
-    const RecordStreamResult read = RecordStream::read(bytes, summary);
+    const RecordStreamResult read = RecordStream::read(bytes, summary, maxRows);
     if (!read.ok) {
         *error = read.error;
         return false;

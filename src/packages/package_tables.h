@@ -38,7 +38,9 @@ public:
     /// Reads a "summary" entry into `summary`. A stream that cannot be read, or that yields
     /// no datasetid column (bytes of some other kind, another table's stream), lists no data
     /// sets, so the file is no package: false with the reason, naming the missing column.
-    static bool readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error);
+    /// maxRows >= 0 stops reading quietly after that many rows.
+    static bool readSummary(QByteArrayView bytes, MemoryTable &summary, QString *error,
+                            qsizetype maxRows = -1);
 };
 
 } // namespace rowcrate

@@ -529,7 +529,7 @@ RecordStreamResult RecordStream::write(const MemoryTable &table, QIODevice &devi
     return {};
 }
 
-RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table)
+RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table, qsizetype maxRows)
 {
     if (data.isEmpty())
         return {};
@@ -619,6 +619,8 @@ RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table)
     while (lines.next(line)) {
         if (line.isEmpty())
             continue;
+        if (maxRows >= 0 && table.rowCount() >= maxRows)
+            break;
         // Auto-increment columns take the stream's value, not a new number.
         const qint64 nextAutoInc = table.nextAutoIncValue();
         const qsizetype row = table.appendRow();

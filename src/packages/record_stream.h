@@ -35,7 +35,8 @@ public:
     /// Replaces the table's columns with the stream's definitions and appends
     /// its rows. An empty stream leaves the table as it was. On error the
     /// table holds the rows read before the failing line.
-    static RecordStreamResult read(QByteArrayView data, MemoryTable &table);
+    /// With maxRows >= 0 reading stops quietly once the table holds that many rows.
+    static RecordStreamResult read(QByteArrayView data, MemoryTable &table, qsizetype maxRows = -1);
     static RecordStreamResult readFile(const QString &path, MemoryTable &table);
 
     // Building blocks, public for their tests.

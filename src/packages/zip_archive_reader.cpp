@@ -292,4 +292,34 @@ ZipResult ZipArchiveReader::extractToFile(const QString &name, const QString &ta
     return ZipResult::success();
 }
 
+ZipResult ZipArchiveReader::extractToScratchFile(const QString &name, const QString &targetPath,
+                                                 qint64 maxBytes)
+{
+    qsizetype index = -1;
+    ZipResult result = locate(name, maxBytes, index);
+    if (!result.ok())
+        return result;
+    QFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+    bool writeFailed = false;
+    result = readEntry(index, [&target, &writeFailed](const char *chunk, qint64 size) {
+        writeFailed = target.write(chunk, size) != size;
+        return !writeFailed;
+    });
+    if (writeFailed)
+        result.message =
+            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString());
+    if (result.ok() && !target.flush())
+        result = ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString()));
+    target.close();
+    if (!result.ok())
+        target.remove();
+    return result;
+}
+
 } // namespace rowcrate

@@ -64,6 +64,11 @@ class ZipArchiveReader
     /// Writes the content of the entry \a name to \a targetPath in chunks. The file appears only
     /// when the entry was read completely; a failure leaves an existing file unchanged.
     ZipResult extractToFile(const QString &name, const QString &targetPath, qint64 maxBytes);
+    /// Writes the entry to \a targetPath for a scratch folder whose files die with it: written
+    /// in place and never synced to disk, so a package naming many tables stays cheap to open.
+    /// A failure removes the partly written file.
+    ZipResult extractToScratchFile(const QString &name, const QString &targetPath,
+                                   qint64 maxBytes);
 
   private:
     struct ArchiveDiscarder {

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <numeric>
+
 using namespace rowcrate;
 using rowcrate::test::noiseBytes;
 using rowcrate::test::summaryWithIds;
@@ -219,6 +222,98 @@ TEST_F(PackageIo, MissingAndDamagedTablesAreReportedInPlace)
     EXPECT_FALSE(back.result.errorText.isEmpty());
     ASSERT_EQ(back.dataSets.size(), 1u);
     EXPECT_EQ(back.dataSets[0].table.rowCount(), 2);
+}
+
+TEST_F(PackageIo, RepeatedOrTooManyDataSetsStopTheRead)
+{
+    const MemoryTable a = sampleTable(1, 3);
+    std::vector<int> atLimit(PackageReader::kMaxDataSets);
+    std::iota(atLimit.begin(), atLimit.end(), 0);
+    std::vector<int> tooMany = atLimit;
+    tooMany.push_back(PackageReader::kMaxDataSets);
+    const struct {
+        const char *name;
+        std::vector<int> ids;
+        QString error; ///< empty: the read succeeds
+    } cases[] = {
+        {"repeated", {0, 5, 0}, "The summary lists datasetid 0 more than once."},
+        {"repeated-missing", {7, 3, 7}, "The summary lists datasetid 7 more than once."},
+        {"gaps", {4, 0, 9}, {}},
+        {"too-many", tooMany, "The summary lists more than 10000 data sets."},
+        {"at-limit", atLimit, {}},
+    };
+    for (const auto &c : cases) {
+        MemoryTable summary = PackageTables::makeSummaryTable();
+        for (int id : c.ids)
+            summary.setInt(summary.appendRow(), 0, id);
+        const QString file = path(QString::fromLatin1(c.name) + ".rcb");
+        writeRawPackage(file, summary, {{0, &a}});
+        const ReadBack back = readPackage(file);
+        EXPECT_EQ(back.result.errorText, c.error) << c.name;
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(back.dataSets.empty()) << c.name << ": nothing is read from a damaged summary";
+            EXPECT_TRUE(back.events.isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(back.extras.dataSetCount, int(c.ids.size())) << c.name;
+        }
+    }
+}
+
+TEST_F(PackageIo, OnlyTheWantedDataSetsAreExtractedAndRead)
+{
+    const MemoryTable b = sampleTable(2, 4), c = sampleTable(3, 5);
+    {
+        auto store = TableStore::create();
+        ASSERT_TRUE(store->createTableFrom("ds2", b));
+        ASSERT_TRUE(store->createTableFrom("ds3", c));
+        store->closeAll();
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(path("three.rcb"), {}, 2).ok());
+        ASSERT_TRUE(zip.addData("ds1.nx1", QByteArray(4096, 'z')).ok()); // damaged, never read
+        for (const char *file : {"ds2.nx1", "ds3.nx1"})
+            ASSERT_TRUE(zip.addFile(file, QDir(store->tableFolder()).filePath(file)).ok());
+        ASSERT_TRUE(zip.addData("summary", RecordStream::write(summaryWithIds({0, 1, 2}))).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    auto store = TableStore::create();
+    std::vector<PackageDataSet> read;
+    QStringList events;
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetStarted = [&](int position, const QString &table) {
+        events << QStringLiteral("start %1 %2").arg(position).arg(table);
+    };
+    callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        read.push_back(std::move(ds));
+        return true;
+    };
+    PackageReader reader;
+    reader.setWanted([](int position) { return position == 1; });
+    PackageReader::Extras extras;
+    const PackageReader::Result result =
+        reader.read(path("three.rcb"), {}, *store, callbacks, extras);
+    ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+    EXPECT_EQ(events, QStringList{"start 1 ds2"});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].table.rowCount(), 4);
+    EXPECT_EQ(extras.dataSetCount, 3) << "skipped data sets still count";
+    EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files), QStringList{"ds2.nx1"});
+}
+
+TEST_F(PackageIo, RowIdentifierAtTheLargestValueReads)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    MemoryTable t = sampleTable(1, 3);
+    t.setInt(1, 0, kMax);
+    t.setInt(2, 0, 5);
+    writeRawPackage(path("max.rcb"), summaryWithIds({0}), {{0, &t}});
+    const ReadBack back = readPackage(path("max.rcb"));
+    ASSERT_TRUE(back.result.ok()) << back.result.errorText.toStdString();
+    ASSERT_EQ(back.dataSets.size(), 1u);
+    const MemoryTable &read = back.dataSets[0].table;
+    ASSERT_EQ(read.rowCount(), 3);
+    EXPECT_EQ(read.intValue(1, 0), kMax);
+    EXPECT_EQ(read.intValue(2, 0), 5);
+    EXPECT_EQ(read.nextAutoIncValue(), kMax) << "the counter stops at the limit";
 }
 
 TEST_F(PackageIo, HostileEntriesAreRefused)

@@ -528,6 +528,30 @@ TEST_F(ZipArchiveTest, ExtractToFileStreamsLargeEntries)
     EXPECT_TRUE(result.message.contains("no-such-folder")) << result.message.toStdString();
 }
 
+TEST_F(ZipArchiveTest, ScratchExtractionLeavesNoPartialFile)
+{
+    const QByteArray big = tableLikeData(3 << 20, 17);
+    ASSERT_TRUE(writeArchive(path("big.rcb"), {{"ds1.nx1", big}}, "pw").ok());
+    ZipArchiveReader reader;
+    ASSERT_TRUE(reader.open(path("big.rcb")).ok());
+
+    reader.setPassword("wrong");
+    EXPECT_EQ(reader.extractToScratchFile("ds1.nx1", path("ds1.nx1"), ZipArchiveReader::NoLimit)
+                  .error,
+              ZipError::WrongPassword);
+    EXPECT_FALSE(QFile::exists(path("ds1.nx1"))) << "the partly written file is removed";
+    reader.setPassword("pw");
+    EXPECT_EQ(reader.extractToScratchFile("ds1.nx1", path("ds1.nx1"), 999).error,
+              ZipError::TooLarge);
+    EXPECT_FALSE(QFile::exists(path("ds1.nx1")));
+
+    ASSERT_TRUE(
+        reader.extractToScratchFile("ds1.nx1", path("ds1.nx1"), ZipArchiveReader::NoLimit).ok());
+    EXPECT_EQ(readFile(path("ds1.nx1")), big);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"big.rcb", "ds1.nx1"}))
+        << "no temporary file beside it";
+}
+
 // Outside tools must read what we write, and we must read what they write.
 class ZipInteropTest : public ZipArchiveTest
 {

@@ -3,6 +3,7 @@
 #include "core/sqlite_runtime.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -138,6 +139,18 @@ bool SqliteConnection::hasDatabaseHeader(const QString &path)
         return false;
     static constexpr char kHeader[] = "SQLite format 3"; // with its terminating zero: 16 bytes
     return file.read(16) == QByteArray(kHeader, 16);
+}
+
+bool SqliteConnection::storesUtf16Text(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(56))
+        return false;
+    const QByteArray field = file.read(4); // big-endian: 1 UTF-8, 2 UTF-16le, 3 UTF-16be
+    if (field.size() != 4)
+        return false;
+    const auto encoding = qFromBigEndian<quint32>(field.constData());
+    return encoding == 2 || encoding == 3;
 }
 
 } // namespace rowcrate

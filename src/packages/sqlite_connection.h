@@ -53,6 +53,9 @@ class SqliteConnection
     static QByteArray readOnlyUri(const QString &path);
     /// Whether the file starts with the SQLite database header.
     static bool hasDatabaseHeader(const QString &path);
+    /// Whether the database file at path stores its text in UTF-16 (the
+    /// encoding field of its header); false for UTF-8 and unreadable files.
+    static bool storesUtf16Text(const QString &path);
 
   private:
     bool open(const QByteArray &name, int flags, QString *errorText);

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace rowcrate
 {
@@ -246,11 +247,14 @@ bool TableStore::detach(const QString &schema, QString *errorText)
 
 bool TableStore::attach(const QString &schema, const QSet<QString> &pinned, QString *errorText)
 {
-    const QString path = QDir(m_folder).filePath(findTableFile(schema));
+    const QString file = findTableFile(schema);
+    const QString path = QDir(m_folder).filePath(file);
     if (!SqliteConnection::hasDatabaseHeader(path)) {
         *errorText = tr("Table %1: the file is not a table file.").arg(schema);
         return false;
     }
+    if (SqliteConnection::storesUtf16Text(path) && !convertToUtf8(file, errorText))
+        return false;
     const int limit = attachLimit();
     while (static_cast<int>(m_attached.size()) >= limit) {
         auto oldest = m_attached.end();
@@ -285,6 +289,33 @@ bool TableStore::attach(const QString &schema, const QSet<QString> &pinned, QStr
         QString ignored;
         detach(schema, &ignored);
         *errorText = tr("Table %1: %2").arg(schema, problem);
+        return false;
+    }
+    return true;
+}
+
+bool TableStore::convertToUtf8(const QString &file, QString *errorText)
+{
+    const QString path = QDir(m_folder).filePath(file);
+    const QString table = file.chopped(4);
+    MemoryTable content;
+    QString error;
+    if (!TableFile::read(path, table, content, {}, &error)) {
+        *errorText = tr("Table %1: %2").arg(table, error);
+        return false;
+    }
+    // Written beside the original and renamed over it, so a failure keeps the original.
+    const QString converted = path + QStringLiteral(".utf8");
+    if (!TableFile::write(converted, table, content, &error)) {
+        *errorText = tr("Table %1: %2").arg(table, error);
+        return false;
+    }
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(converted).toStdString(),
+                            QFile::encodeName(path).toStdString(), failed);
+    if (failed) {
+        QFile::remove(converted);
+        *errorText = tr("Table %1: %2").arg(table, QString::fromStdString(failed.message()));
         return false;
     }
     return true;

@@ -30,7 +30,10 @@ class SqliteConnection;
 /// engine attaches at most attachLimit() files at once: a table is attached,
 /// read-only and as the schema of its own name, when a statement first names
 /// it, and the least recently used ones are detached to make room; a single
-/// statement can use at most attachLimit() tables. Table files are untrusted
+/// statement can use at most attachLimit() tables. A file whose text is in
+/// UTF-16 (another writer may choose that encoding) cannot be attached to the
+/// UTF-8 engine: it is read and written again in UTF-8, once, when first
+/// attached. Table files are untrusted
 /// (see TableFile); statements can neither change them nor attach or detach
 /// databases themselves.
 ///
@@ -99,6 +102,8 @@ class TableStore
     void rescanFolder();
     bool prepareWithAttach(const QByteArray &sql, QueryScope &scope, QString *errorText);
     bool attach(const QString &schema, const QSet<QString> &pinned, QString *errorText);
+    /// Rewrites a table file stored in UTF-16 as UTF-8, in place.
+    bool convertToUtf8(const QString &file, QString *errorText);
     bool detach(const QString &schema, QString *errorText);
     Attached *attached(const QString &schema);
     std::vector<std::optional<FieldDef>> columnHints(sqlite3_stmt *statement);

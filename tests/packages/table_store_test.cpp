@@ -123,6 +123,54 @@ void writeDatabase(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
+/// Copies an SQLite file into a fresh one stored in that text encoding
+/// ("UTF-16le", "UTF-16be"): same schema, rows, application id and version.
+void copyWithEncoding(const QString &from, const QString &to, const char *encoding)
+{
+    QFile::remove(to);
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &src), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(to).constData(), &dst), SQLITE_OK);
+    exec(dst, QByteArray("PRAGMA encoding = '") .append(encoding).append("'").constData());
+    for (const char *pragma : {"application_id", "user_version"}) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(src, QByteArray("PRAGMA ").append(pragma).constData(), -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        exec(dst, QByteArray("PRAGMA ").append(pragma).append('=')
+                      .append(QByteArray::number(sqlite3_column_int64(s, 0))).constData());
+        sqlite3_finalize(s);
+    }
+    sqlite3_stmt *schema = nullptr;
+    sqlite3_prepare_v2(src, "SELECT name, sql, type FROM sqlite_schema WHERE sql IS NOT NULL "
+                            "ORDER BY type = 'index'", -1, &schema, nullptr);
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        const QByteArray name = reinterpret_cast<const char *>(sqlite3_column_text(schema, 0));
+        exec(dst, reinterpret_cast<const char *>(sqlite3_column_text(schema, 1)));
+        if (QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(schema, 2))) != "table")
+            continue;
+        sqlite3_stmt *rows = nullptr;
+        sqlite3_prepare_v2(src, "SELECT * FROM \"" + name + "\"", -1, &rows, nullptr);
+        const int columns = sqlite3_column_count(rows);
+        QByteArray insert = "INSERT INTO \"" + name + "\" VALUES (?";
+        for (int c = 1; c < columns; ++c)
+            insert += ",?";
+        sqlite3_stmt *put = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(dst, insert + ")", -1, &put, nullptr), SQLITE_OK);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                sqlite3_bind_value(put, c + 1, sqlite3_column_value(rows, c));
+            ASSERT_EQ(sqlite3_step(put), SQLITE_DONE);
+            sqlite3_reset(put);
+        }
+        sqlite3_finalize(put);
+        sqlite3_finalize(rows);
+    }
+    sqlite3_finalize(schema);
+    sqlite3_close(src);
+    sqlite3_close(dst);
+}
+
 MemoryTable numbered(int rows, int tag)
 {
     MemoryTable t;
@@ -509,4 +557,41 @@ TEST(TableStore, ReplacingATableReachesLocalSqlAndFailuresLeaveNoFile)
     EXPECT_FALSE(QFile::exists(store->tablePath("ds1")));
     EXPECT_FALSE(store->openQuery("SELECT count(*) FROM ds1", result));
     EXPECT_FALSE(store->createTableFrom("../ds1", numbered(1, 1)));
+}
+
+TEST(TableStore, LocalSqlReadsTableFilesStoredInUtf16)
+{
+    for (const char *encoding : {"UTF-16le", "UTF-16be"}) {
+        auto store = TableStore::create();
+        ASSERT_TRUE(store);
+        MemoryTable table = numbered(3, 7);
+        table.setText(1, 2, QStringLiteral("Grüße ✓ 𝄞"));
+        ASSERT_TRUE(store->createTableFrom("ds1", table));
+        ASSERT_TRUE(store->createTableFrom("ds2", numbered(2, 8)));
+        store->closeAll();
+        const QString utf8 = store->tablePath("ds1") + ".orig";
+        ASSERT_TRUE(QFile::rename(store->tablePath("ds1"), utf8));
+        copyWithEncoding(utf8, store->tablePath("ds1"), encoding);
+        ASSERT_TRUE(QFile::remove(utf8));
+        ASSERT_TRUE(store->openDatabase());
+
+        MemoryTable read;
+        ASSERT_TRUE(store->openTable("ds1", read)) << encoding;
+        EXPECT_EQ(read.textValue(1, 2).toString(), QStringLiteral("Grüße ✓ 𝄞")) << encoding;
+
+        MemoryTable result;
+        const auto r = store->openQuery(
+            "SELECT a.label, b.v FROM ds1 a JOIN ds2 b ON a.id = b.id ORDER BY a.id", result);
+        ASSERT_TRUE(r) << encoding << ": " << r.errorText.toStdString();
+        ASSERT_EQ(result.rowCount(), 2);
+        EXPECT_EQ(result.textValue(1, 0).toString(), QStringLiteral("Grüße ✓ 𝄞")) << encoding;
+        EXPECT_EQ(result.field(0).type, FieldType::String) << "stored field types survive";
+        EXPECT_EQ(result.intValue(1, 1), 8001);
+        EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files),
+                  (QStringList{"ds1.nx1", "ds2.nx1"}))
+            << "converted in place, once, with nothing left beside it";
+        const auto again = store->openQuery("SELECT count(*) FROM ds1", result);
+        ASSERT_TRUE(again) << again.errorText.toStdString();
+        EXPECT_EQ(result.intValue(0, 0), 3);
+    }
 }

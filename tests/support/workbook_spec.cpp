@@ -207,7 +207,7 @@ std::vector<SheetSpec> mixedWorkbook(int extraRows)
 
         CellSpec created = dateCell(r, 3, 0, true);
         created.writtenDate =
-            QDateTime(QDate(2024, 1, 1).addDays(r), QTime(0, 0).addMSecs(r * 3723123 % 86400000));
+            QDateTime(QDate(2024, 1, 1).addDays(r), QTime(0, 0).addMSecs(int(qint64(r) * 3723123 % 86400000)));
         created.number = *WorkbookWriter::dateSerial(*created.writtenDate);
         if (r == 1) {
             created.writtenDate = QDateTime(QDate(1899, 12, 31), QTime(10, 0));

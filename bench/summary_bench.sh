@@ -31,16 +31,17 @@ sqlite3 src.db "CREATE TABLE t(n INTEGER, s TEXT);
 mkdir base && (cd base && unzip -q ../base.rcb)
 
 # make NAME IDS...: the base package with its summary listing these ids.
-make() {
-    local name="$1"; shift
-    python3 - "$@" <<'PY' < base/summary > "summary.$name"
+cat > summary.py <<'PY'
 import sys
-lines = sys.stdin.buffer.read().split(b"\r\n")
+lines = open("base/summary", "rb").read().split(b"\r\n")
 header_end = next(i for i, l in enumerate(lines) if l.startswith(b'"datasetid"'))
 out = lines[:header_end + 1] + [b'"%s",,,' % i.encode() for i in sys.argv[1:]]
 sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
-    rm -rf "pkg.$name" && cp -r base "pkg.$name" && cp "summary.$name" "pkg.$name/summary"
+make() {
+    local name="$1"; shift
+    rm -rf "pkg.$name" && cp -r base "pkg.$name"
+    python3 summary.py "$@" > "pkg.$name/summary"
     (cd "pkg.$name" && zip -q -X "../$name.rcb" *)
 }
 make distinct $(seq 0 $((summary_rows - 1)))
@@ -53,7 +54,7 @@ for name in distinct repeated too-many; do
     for ((r = 0; r < runs; r++)); do
         status=0
         /usr/bin/time -f "%e" -o time "$cli" info "$name.rcb" >/dev/null 2>err || status=$?
-        times+=("$(cat time)")
+        times+=("$(tail -n 1 time)")
     done
     printf '%-9s %s s  (exit %s, %s)\n' "$name" "$(median "${times[@]}")" "$status" \
         "$(grep -v 'could not be read\|holds no table' err | head -n 1)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into build/<type> (default Release). Extra args go to cmake.
+# Configures and builds into build/<type> (default Release; BUILD_DIR overrides the folder).
+# Extra args go to cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 type=${BUILD_TYPE:-Release}
-dir="$root/build/${type,,}"
+dir=${BUILD_DIR:-"$root/build/${type,,}"}
 # ccache, when present, lets clean clones and other work trees reuse earlier compiles.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

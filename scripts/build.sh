@@ -15,5 +15,6 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" 
 # moc does not notice headers added since its last run (Ninja depfiles);
 # dropping its timestamps makes it look again, rebuilding only what changed.
 rm -f "$dir"/*_autogen/timestamp "$dir"/tests/*_autogen/timestamp
-cmake --build "$dir" -j"$(nproc)"
+# BUILD_TARGETS (space-separated) builds only those targets.
+cmake --build "$dir" -j"$(nproc)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 echo "$dir"

@@ -11,3 +11,10 @@ ctest --output-on-failure -j"$(nproc)"
 
 # Real display: the viewer's grids on a virtual X screen (xcb, not offscreen).
 bash "$root/scripts/run-display-tests.sh" "$root/build/relwithdebinfo/tests/rowcrate_display_tests"
+
+# --- Sanitizer build (ASan + UBSan + LSan) of the whole test suite --------------------------
+# Separate build folder, -O1; ccache shares the compiles between runs. ROWCRATE_SKIP_SANITIZERS=1
+# leaves it out (for a quick local run).
+if [[ "${ROWCRATE_SKIP_SANITIZERS:-0}" != 1 ]]; then
+  bash "$root/scripts/run-sanitizers.sh"
+fi

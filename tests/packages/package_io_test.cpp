@@ -299,6 +299,38 @@ TEST_F(PackageIo, OnlyTheWantedDataSetsAreExtractedAndRead)
     EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files), QStringList{"ds2.nx1"});
 }
 
+// Tests run as root, which ignores permission bits: a folder where the table file must go makes
+// it just as impossible to write and read.
+TEST_F(PackageIo, AnUnreadableTableFileIsReportedAndTheLoadGoesOn)
+{
+    const MemoryTable a = sampleTable(1, 2), b = sampleTable(2, 5);
+    writeRawPackage(path("two.rcb"), summaryWithIds({0, 1}), {{0, &a}, {1, &b}});
+    auto store = TableStore::create();
+    ASSERT_TRUE(QDir(store->tableFolder()).mkdir("ds1.nx1"));
+    QStringList failed;
+    std::vector<PackageDataSet> read;
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetFailed = [&](const PackageDataSet &ds, const QString &error) {
+        failed << ds.tableName + ": " + error;
+        return true;
+    };
+    callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        read.push_back(std::move(ds));
+        return true;
+    };
+    PackageReader::Extras extras;
+    const PackageReader::Result result =
+        PackageReader().read(path("two.rcb"), {}, *store, callbacks, extras);
+    ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith("ds1: Cannot create")) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains("ds1.nx1")) << "the message names the file";
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].tableName, "ds2");
+    EXPECT_EQ(read[0].table.rowCount(), 5);
+    EXPECT_EQ(extras.dataSetCount, 2);
+}
+
 TEST_F(PackageIo, RowIdentifierAtTheLargestValueReads)
 {
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();

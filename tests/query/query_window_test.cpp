@@ -15,6 +15,7 @@
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/package_fixtures.h"
+#include "support/scoped_temp_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -612,6 +613,37 @@ TEST_F(QueryWindowTest, ADamagedTableEndsTheLoadAndKeepsWhatCameBefore)
     setStatement(w, "SELECT count(*) AS n FROM ds1");
     w.runQuery();
     EXPECT_EQ(navigator(w).last(), "Data set (local SQL) | 1");
+}
+
+TEST_F(QueryWindowTest, ClosingTheWindowAfterAFailedLoadRemovesItsTableFolder)
+{
+    const MemoryTable a = ds1Table();
+    const QString file = path("half.rcb");
+    {
+        auto tables = TableStore::create();
+        ASSERT_TRUE(tables->createTableFrom("ds1", a));
+        tables->closeAll();
+        ZipArchiveWriter zip;
+        ASSERT_TRUE(zip.create(file, {}, 2).ok());
+        ASSERT_TRUE(zip.addFile("ds1.nx1", tables->tablePath("ds1")).ok());
+        ASSERT_TRUE(zip.addData("ds2.nx1", QByteArray(4096, 'z')).ok());
+        ASSERT_TRUE(zip.addData("summary", RecordStream::write(summaryWithIds({0, 1}))).ok());
+        ASSERT_TRUE(zip.close().ok());
+    }
+    const QString temp = path("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const rowcrate::test::ScopedTempPath tempPath(temp);
+    const auto entries = [&] {
+        return QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QueryWindow &w = newWindow();
+    w.loadPackage(file, {});
+    ASSERT_EQ(messages.shown.size(), 1) << "the load failed";
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_TRUE(QDir(QDir(temp).filePath(entries()[0])).exists("ds1.nx1"));
+
+    windows.clear(); // closing a query window deletes it
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
 }
 
 TEST_F(QueryWindowTest, AFileWithoutSummaryIsNotAPackage)

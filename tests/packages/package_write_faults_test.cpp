@@ -1,0 +1,121 @@
+#include "packages/package_reader.h"
+#include "packages/package_writer.h"
+#include "packages/table_store.h"
+#include "support/file_size_limit.h"
+#include "support/scoped_temp_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace rowcrate;
+using rowcrate::test::FileSizeLimit;
+using rowcrate::test::ScopedTempPath;
+
+namespace
+{
+
+/// A table whose file and whose compressed entry are both about 20 KB (random bytes do not
+/// shrink), so a size limit can stop the writer in the table copy, in a text entry or in the
+/// archive itself.
+MemoryTable incompressibleTable(quint32 seed)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc),
+                 FieldDef::of("name", FieldType::WideString, 20), FieldDef::of("data", FieldType::Blob)});
+    QRandomGenerator random(seed);
+    for (int r = 0; r < 4; ++r) {
+        QByteArray bytes(5000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        const qsizetype row = t.appendRow();
+        t.setText(row, 1, QStringLiteral("row %1").arg(r));
+        t.setBytes(row, 2, bytes);
+    }
+    return t;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Every byte offset (in steps of 64) at which a write can fail, in any file the writer touches:
+// the existing package stays byte for byte, and no temporary file is left in the target's folder
+// or in the temporary folder.
+TEST(PackageWriteFaults, AnInterruptedWriteLeavesTheOldPackageAndNoTemporaryFile)
+{
+    QTemporaryDir work;
+    const QString target = QDir(work.path()).filePath("out/out.rcb");
+    const QString temp = QDir(work.path()).filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const ScopedTempPath tempPath(temp);
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+
+    const MemoryTable previous = incompressibleTable(1);
+    const MemoryTable next = incompressibleTable(2);
+    std::vector<PackageDataSetInput> inputs(1);
+    PackageWriteOptions options;
+    options.outputPath = target;
+    options.comments = QStringLiteral("comments");
+    inputs[0].table = &previous;
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const QByteArray old = fileBytes(target);
+    ASSERT_FALSE(old.isEmpty());
+    const QString storeFolder = QFileInfo(store->tableFolder()).fileName();
+
+    inputs[0].table = &next;
+    inputs[0].layoutIni = QByteArray("[Common]\r\nColumnsCount=3\r\n");
+    inputs[0].cellNotes = {{1, 1, QStringLiteral("a note")}};
+    QSet<QString> failedAt; // the last step logged before each failure
+    bool complete = false;
+    for (rlim_t limit = 0; limit < 256 * 1024 && !complete; limit += 64) {
+        QStringList log;
+        PackageWriter::Result result;
+        {
+            const FileSizeLimit limited(limit);
+            ASSERT_TRUE(limited.active());
+            result = PackageWriter().write(inputs, options, *store,
+                                           [&](const QString &line) { log << line; });
+        }
+        const bool tableLost = log.filter(QStringLiteral("  error: ")).size() > 0;
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"out.rcb"})
+            << "limit " << limit;
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{storeFolder})
+            << "limit " << limit;
+        if (!result.success) {
+            EXPECT_EQ(fileBytes(target), old) << "limit " << limit << ": " << log.join('|').toStdString();
+            QStringList steps = log;
+            steps.removeIf([](const QString &line) { return line.startsWith("  error: "); });
+            failedAt.insert(steps.value(steps.size() - 1));
+            continue;
+        }
+        // A table that could not be copied is logged and the rest is written (the
+        // writer's documented behaviour); only a clean run ends the sweep.
+        complete = !tableLost;
+    }
+    ASSERT_TRUE(complete) << "the sweep ends with a written package";
+    auto readStore = TableStore::create();
+    PackageReader::Extras extras;
+    std::vector<qsizetype> rows;
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        rows.push_back(ds.table.rowCount());
+        return true;
+    };
+    ASSERT_TRUE(PackageReader().read(target, {}, *readStore, callbacks, extras).ok());
+    EXPECT_EQ(rows, std::vector<qsizetype>{4});
+    EXPECT_TRUE(failedAt.contains("saving comments...")) << "the archive itself was interrupted";
+    EXPECT_TRUE(failedAt.contains("saving notes...") || failedAt.contains("creating data set 1..."))
+        << "the text entries were interrupted";
+}

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace rowcrate;
 using rowcrate::test::FileSizeLimit;
 using rowcrate::test::ScopedTempPath;
@@ -42,6 +48,48 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// A size-limited tmpfs at a folder, for as long as it lives; mounted() is false where the
+/// machine does not allow it (no root, no mount rights).
+class SmallTmpfs
+{
+  public:
+    SmallTmpfs(const QString &folder, const char *options) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (m_mounted)
+            umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+  private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs info = {};
+    return statvfs(QFile::encodeName(folder).constData(), &info) == 0
+               ? qint64(info.f_bavail) * qint64(info.f_frsize)
+               : -1;
+}
+
+/// Takes all but `left` bytes of the file system's free space.
+bool fillDisk(const QString &path, qint64 left)
+{
+    QFile::remove(path);
+    const qint64 take = freeBytes(QFileInfo(path).path()) - left;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    const bool filled = take <= 0 || posix_fallocate(fd, 0, take) == 0;
+    ::close(fd);
+    return filled;
 }
 
 } // namespace
@@ -118,4 +166,59 @@ TEST(PackageWriteFaults, AnInterruptedWriteLeavesTheOldPackageAndNoTemporaryFile
     EXPECT_TRUE(failedAt.contains("saving comments...")) << "the archive itself was interrupted";
     EXPECT_TRUE(failedAt.contains("saving notes...") || failedAt.contains("creating data set 1..."))
         << "the text entries were interrupted";
+}
+
+// The same on a real full disk: a 512 KiB tmpfs holding the package, the temporary folder and the
+// table folder, filled up to leave 0, 4, 8 ... KiB free until the write succeeds.
+TEST(PackageWriteFaults, AFullDiskLeavesTheOldPackageAndNoTemporaryFile)
+{
+    QTemporaryDir work;
+    const QString disk = QDir(work.path()).filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const SmallTmpfs tmpfs(disk, "size=512k,mode=0700");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
+    const QString temp = QDir(disk).filePath("tmp");
+    const QString target = QDir(disk).filePath("out/out.rcb");
+    const QString filler = QDir(disk).filePath("filler");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    const ScopedTempPath tempPath(temp);
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    const QString storeFolder = QFileInfo(store->tableFolder()).fileName();
+
+    const MemoryTable previous = incompressibleTable(1);
+    const MemoryTable next = incompressibleTable(2);
+    std::vector<PackageDataSetInput> inputs(1);
+    PackageWriteOptions options;
+    options.outputPath = target;
+    inputs[0].table = &previous;
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const QByteArray old = fileBytes(target);
+
+    inputs[0].table = &next;
+    int failures = 0;
+    bool complete = false;
+    for (qint64 left = 0; left <= 256 * 1024 && !complete; left += 4096) {
+        ASSERT_TRUE(fillDisk(filler, left));
+        QStringList log;
+        const PackageWriter::Result result =
+            PackageWriter().write(inputs, options, *store, [&](const QString &line) { log << line; });
+        ASSERT_TRUE(QFile::remove(filler));
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"out.rcb"})
+            << "free " << left;
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{storeFolder})
+            << "free " << left;
+        if (!result.success) {
+            ++failures;
+            EXPECT_EQ(fileBytes(target), old) << "free " << left << ": " << log.join('|').toStdString();
+            continue;
+        }
+        complete = log.filter(QStringLiteral("  error: ")).isEmpty();
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_GT(failures, 0) << "the disk was full for some runs";
 }

@@ -35,7 +35,8 @@ for t in "${targets[@]}"; do
     -max_len=$max_len -artifact_prefix="$dir/$t-" -print_final_stats=1 \
     "$corpus" "$root/tests/fuzz/corpus/$t") >"$log" 2>&1 || status=1
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-  crashes=$(ls "$dir/$t"-crash-* "$dir/$t"-leak-* "$dir/$t"-timeout-* "$dir/$t"-oom-* 2>/dev/null | wc -l)
+  crashes=$(find "$dir" -maxdepth 1 -name "$t-*" \( -name "*-crash-*" -o -name "*-leak-*" \
+    -o -name "*-timeout-*" -o -name "*-oom-*" \) | wc -l)
   summary+=("$(printf '%-22s %12s executions  %s failing inputs' "$t" "$runs" "$crashes")")
 done
 printf '%s\n' "${summary[@]}"

@@ -62,8 +62,9 @@ TEST_F(SqlEditorDefaults, UsesCourierNewOrAnInstalledMonospaceStandIn)
     const QFont font = sqlEditorFont();
     EXPECT_EQ(font.pointSize(), 10);
     // hasFamily() would also accept a font-system alias; only the face itself counts.
-    if (QFontDatabase::families().contains(QStringLiteral("Courier New")))
+    if (QFontDatabase::families().contains(QStringLiteral("Courier New"))) {
         EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
+    }
     EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
     EXPECT_TRUE(QFontDatabase::isFixedPitch(font.family())) << font.family().toStdString();
     EXPECT_EQ(QFontInfo(font).family(), font.family()) << "the face named is the face used";

@@ -3,6 +3,8 @@
 #include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -252,4 +254,33 @@ TEST_F(LexerFixture, HashCommentSwitchRestylesAttachedEditors)
     lexer.setUseSharpAsComment(false);
     EXPECT_EQ(styleAtChar(*editor, text, 2), SqlTokenClass::Default);
     EXPECT_EQ(styleAtChar(*editor, text, 5), SqlTokenClass::Keyword);
+}
+
+TEST(SqlLexerPalette, EveryClassStaysReadableOnADarkPage)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(0x23, 0x26, 0x29));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    {
+        SqlLexer lexer;
+        QsciScintilla editor;
+        setSQLEditorDefaults(&editor, &lexer);
+        for (const SqlTokenClass cls :
+             {SqlTokenClass::Default, SqlTokenClass::Keyword, SqlTokenClass::Comment,
+              SqlTokenClass::String, SqlTokenClass::Operator, SqlTokenClass::Number,
+              SqlTokenClass::Function, SqlTokenClass::DataType}) {
+            const int style = static_cast<int>(cls);
+            const auto s = static_cast<unsigned long>(style);
+            const auto colour = [](long bgr) {
+                return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+            };
+            const QColor fore = colour(editor.SendScintilla(Sci::SCI_STYLEGETFORE, s));
+            const QColor back = colour(editor.SendScintilla(Sci::SCI_STYLEGETBACK, s));
+            EXPECT_EQ(back, QColor(0x23, 0x26, 0x29)) << "style " << style;
+            EXPECT_GE(fore.lightness() - back.lightness(), 100) << "style " << style;
+        }
+    }
+    QApplication::setPalette(original);
 }

@@ -2,7 +2,9 @@
 
 #include "sqleditor/widgets/sql_editor_defaults.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -120,13 +122,31 @@ QString SqlLexer::description(int style) const
     return {};
 }
 
+namespace
+{
+
+bool paperIsDark() { return QApplication::palette().color(QPalette::Base).lightness() < 128; }
+
+} // namespace
+
 QColor SqlLexer::defaultColor(int style) const
 {
     if (style < 0 || style >= kStyleCount)
         return QsciLexerCustom::defaultColor(style);
     const SqlTokenStyle look = SqlTokenizer::style(static_cast<SqlTokenClass>(style));
-    return look.foreground ? QColor::fromRgb(*look.foreground)
-                           : QsciLexerCustom::defaultColor(style);
+    const QColor colour = look.foreground ? QColor::fromRgb(*look.foreground) : QColor(Qt::black);
+    if (!paperIsDark())
+        return colour;
+    // The classes keep their hues on a dark page; their lightness turns over, and pure colours
+    // (lightness 127) are raised well clear of the page.
+    const int lightness = std::max(255 - colour.lightness(), 180);
+    return QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+}
+
+QColor SqlLexer::defaultPaper(int style) const
+{
+    (void)style;
+    return QApplication::palette().color(QPalette::Base);
 }
 
 QFont SqlLexer::defaultFont(int style) const

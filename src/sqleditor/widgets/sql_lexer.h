@@ -28,6 +28,8 @@ class SqlLexer : public QsciLexerCustom
     const char *language() const override;
     QString description(int style) const override;
     QColor defaultColor(int style) const override;
+    /// The desktop palette's text background; dark palettes turn the class colours light.
+    QColor defaultPaper(int style) const override;
     QFont defaultFont(int style) const override;
     const char *wordCharacters() const override;
 

@@ -33,6 +33,9 @@ import -window root -crop 673x524+0+0 "$out/dark-palette.png"
 kill "$pid"
 INNER
 chmod +x "$work/shoot.sh"
+# A neutral folder, so no build or work-tree path shows in the window.
+mkdir -p /tmp/packages
+cp "$root/examples/demo.rcb" /tmp/packages/demo.rcb
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORMTHEME=qt6ct \
-  xvfb-run -a -s "-screen 0 1366x800x24" "$work/shoot.sh" "$viewer" "$root/examples/demo.rcb" \
+  xvfb-run -a -s "-screen 0 1366x800x24" "$work/shoot.sh" "$viewer" /tmp/packages/demo.rcb \
   "$root/docs/screenshots"

@@ -261,6 +261,20 @@ ZipResult ZipArchiveReader::extract(const QString &name, QByteArray &out, qint64
     return result;
 }
 
+ZipResult ZipArchiveReader::writeEntry(qsizetype index, QFileDevice &target,
+                                       const QString &targetPath)
+{
+    bool writeFailed = false;
+    ZipResult result = readEntry(index, [&target, &writeFailed](const char *chunk, qint64 size) {
+        writeFailed = target.write(chunk, size) != size;
+        return !writeFailed;
+    });
+    if (writeFailed)
+        result.message =
+            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString());
+    return result;
+}
+
 ZipResult ZipArchiveReader::extractToFile(const QString &name, const QString &targetPath,
                                           qint64 maxBytes)
 {
@@ -273,14 +287,7 @@ ZipResult ZipArchiveReader::extractToFile(const QString &name, const QString &ta
         return ZipResult::failure(
             ZipError::Io,
             QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
-    bool writeFailed = false;
-    result = readEntry(index, [&target, &writeFailed](const char *chunk, qint64 size) {
-        writeFailed = target.write(chunk, size) != size;
-        return !writeFailed;
-    });
-    if (writeFailed)
-        result.message =
-            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString());
+    result = writeEntry(index, target, targetPath);
     if (!result.ok()) {
         target.cancelWriting();
         return result;
@@ -304,14 +311,7 @@ ZipResult ZipArchiveReader::extractToScratchFile(const QString &name, const QStr
         return ZipResult::failure(
             ZipError::Io,
             QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
-    bool writeFailed = false;
-    result = readEntry(index, [&target, &writeFailed](const char *chunk, qint64 size) {
-        writeFailed = target.write(chunk, size) != size;
-        return !writeFailed;
-    });
-    if (writeFailed)
-        result.message =
-            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString());
+    result = writeEntry(index, target, targetPath);
     if (result.ok() && !target.flush())
         result = ZipResult::failure(
             ZipError::Io,

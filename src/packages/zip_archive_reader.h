@@ -13,6 +13,8 @@
 
 struct zip;
 
+class QFileDevice;
+
 namespace rowcrate
 {
 
@@ -67,8 +69,7 @@ class ZipArchiveReader
     /// Writes the entry to \a targetPath for a scratch folder whose files die with it: written
     /// in place and never synced to disk, so a package naming many tables stays cheap to open.
     /// A failure removes the partly written file.
-    ZipResult extractToScratchFile(const QString &name, const QString &targetPath,
-                                   qint64 maxBytes);
+    ZipResult extractToScratchFile(const QString &name, const QString &targetPath, qint64 maxBytes);
 
   private:
     struct ArchiveDiscarder {
@@ -79,6 +80,8 @@ class ZipArchiveReader
     qsizetype indexOf(const QString &name) const;
     ZipResult locate(const QString &name, qint64 maxBytes, qsizetype &index) const;
     ZipResult readEntry(qsizetype index, const ChunkSink &sink);
+    /// Streams entry `index` into the open `target`; a failed write names `targetPath`.
+    ZipResult writeEntry(qsizetype index, QFileDevice &target, const QString &targetPath);
 
     std::unique_ptr<zip, ArchiveDiscarder> m_archive;
     QList<Entry> m_entries;

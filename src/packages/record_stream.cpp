@@ -540,12 +540,18 @@ RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table, q
     bool inDefinitions = false;
     bool inIndexDefinitions = false;
     std::optional<QByteArrayView> header;
+    bool definitionsEnded = false;
 
     while (lines.next(line)) {
         // Other writers leave empty lines around the definitions: the header is the next
         // non-empty line, never a data row read in column order.
         if (line.isEmpty())
             continue;
+        // A caption may spell a marker; after the definitions the header is taken as it is.
+        if (definitionsEnded) {
+            header = line;
+            break;
+        }
         const QString first = firstTokenText(line);
         if (first == kFileVersionMarker)
             continue;
@@ -566,6 +572,7 @@ RecordStreamResult RecordStream::read(QByteArrayView data, MemoryTable &table, q
             inDefinitions = false;
             inIndexDefinitions = false;
             table.setFields(defs);
+            definitionsEnded = true;
             continue;
         }
         if (inIndexDefinitions)

@@ -152,6 +152,7 @@ ZipResult ZipArchiveReader::open(const QString &path)
         entry.compressedSize = static_cast<qint64>(std::min<zip_uint64_t>(st.comp_size, NoLimit));
         entry.encrypted = st.encryption_method != ZIP_EM_NONE;
         entry.method = st.comp_method;
+        entry.encryptionMethod = st.encryption_method;
         entry.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
         // With several spellings of one name the first in the directory wins.
         const QByteArray key(st.name);
@@ -210,6 +211,20 @@ ZipResult ZipArchiveReader::locate(const QString &name, qint64 maxBytes, qsizety
 ZipResult ZipArchiveReader::readEntry(qsizetype index, const ChunkSink &sink)
 {
     const Entry &entry = m_entries[index];
+    // libzip leaks its source chain when it fails to set up a method it lacks, so such
+    // entries are refused before it is asked to open them.
+    if (!zip_compression_method_supported(entry.method, 0))
+        return ZipResult::failure(
+            ZipError::Damaged,
+            QStringLiteral("The entry \"%1\" uses a compression method that cannot be read (%2).")
+                .arg(entry.name)
+                .arg(entry.method));
+    if (entry.encrypted && !zip_encryption_method_supported(quint16(entry.encryptionMethod), 0))
+        return ZipResult::failure(
+            ZipError::Damaged,
+            QStringLiteral("The entry \"%1\" uses an encryption method that cannot be read (%2).")
+                .arg(entry.name)
+                .arg(entry.encryptionMethod));
     const char *password = m_password.isEmpty() ? nullptr : m_password.constData();
     FilePtr file(zip_fopen_index_encrypted(m_archive.get(), index, 0, password));
     if (!file)

@@ -37,6 +37,7 @@ class ZipArchiveReader
         qint64 compressedSize = 0; ///< bytes, including an encryption header
         bool encrypted = false;
         int method = 0;     ///< ZIP compression method
+        int encryptionMethod = 0; ///< ZIP encryption method, 0 for none
         QDateTime modified; ///< local time
     };
 

@@ -291,3 +291,22 @@ TEST(RecordStream, EmptyLinesAfterTheDefinitionsStillLeadToTheHeader)
     EXPECT_EQ(t.intValue(0, 0), 5);
     EXPECT_EQ(t.textValue(0, 2), u"x");
 }
+
+// A caption that spells one of the stream's markers is still the header, not a marker, so the
+// first data row is not taken for the header.
+TEST(RecordStream, CaptionsThatSpellAMarkerRoundTrip)
+{
+    for (const char *marker : {"@@FILE VERSION@@", "@@TABLEDEF START@@", "@@INDEXDEF START@@",
+                               "@@INDEXDEF END@@", "@@TABLEDEF END@@"}) {
+        MemoryTable t;
+        FieldDef id = FieldDef::of("id", FieldType::Integer);
+        id.displayLabel = QString::fromLatin1(marker);
+        t.setFields({id, FieldDef::of("name", FieldType::String, 20)});
+        for (int i = 1; i <= 3; ++i) {
+            const qsizetype row = t.appendRow();
+            t.setInt(row, 0, i);
+            t.setText(row, 1, QStringLiteral("row %1").arg(i));
+        }
+        expectSameCells(t, readBack(RecordStream::write(t)));
+    }
+}

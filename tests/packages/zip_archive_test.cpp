@@ -445,6 +445,28 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailWithAReason)
     }
 }
 
+// An entry whose method the library lacks is refused with its reason, before the library sets
+// up (and, on its error path, leaks) a reader for it.
+TEST_F(ZipArchiveTest, UnknownCompressionMethodIsRefusedWithItsNumber)
+{
+    ASSERT_TRUE(writeArchive(path("good.rcb"), {{"summary", QByteArray("x").repeated(500)}}).ok());
+    QByteArray bytes = readFile(path("good.rcb"));
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)) && central > 0);
+    for (const qsizetype at : {qsizetype(8), central + 10}) {
+        bytes[at] = 'l';
+        bytes[at + 1] = 'i';
+    }
+    ASSERT_TRUE(writeFile(path("odd.rcb"), bytes));
+    ZipArchiveReader reader;
+    ASSERT_TRUE(reader.open(path("odd.rcb")).ok());
+    QByteArray out;
+    const ZipResult read = reader.extract(QStringLiteral("summary"), out, 1 << 20);
+    EXPECT_EQ(read.error, ZipError::Damaged);
+    EXPECT_EQ(read.message,
+              QStringLiteral("The entry \"summary\" uses a compression method that cannot be read (26988)."));
+}
+
 TEST_F(ZipArchiveTest, SizeLimitsStopOversizedEntries)
 {
     const QByteArray data = tableLikeData(1000, 5);

@@ -7,6 +7,8 @@
 # fixed. The executions each target ran are printed at the end.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   e.g. scripts/fuzz.sh 600 packageReader
+# FUZZ_RUNS=N also stops a target after N executions, whichever comes first;
+# FUZZ_NO_BUILD=1 runs what build/fuzz holds (for several runs side by side).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
@@ -15,7 +17,9 @@ all=(recordStream packageReader fileFormatIdentifier columnLayout currentStateme
   xlsStringTable)
 targets=("${@:-${all[@]}}")
 dir="$root/build/fuzz"
-BUILD_TARGETS="${targets[*]/#/fuzz_}" BUILD_DIR="$dir" BUILD_TYPE=RelWithDebInfo \
+runs_limit=()
+[[ -n ${FUZZ_RUNS:-} ]] && runs_limit=(-runs="$FUZZ_RUNS")
+[[ -n ${FUZZ_NO_BUILD:-} ]] || BUILD_TARGETS="${targets[*]/#/fuzz_}" BUILD_DIR="$dir" BUILD_TYPE=RelWithDebInfo \
   bash "$root/scripts/build.sh" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DROWCRATE_BUILD_TESTS=OFF -DROWCRATE_BUILD_FUZZ=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
@@ -31,13 +35,14 @@ for t in "${targets[@]}"; do
   [[ $t == packageReader ]] && max_len=16384
   log="$dir/$t.log"
   echo "== $t (${seconds}s)"
-  (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" "${runs_limit[@]}" -timeout=20 -rss_limit_mb=2048 \
     -max_len=$max_len -artifact_prefix="$dir/$t-" -print_final_stats=1 \
     "$corpus" "$root/tests/fuzz/corpus/$t") >"$log" 2>&1 || status=1
+  seconds_used=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o '[0-9]* second' | grep -o '[0-9]*' || echo '?')
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
   crashes=$(find "$dir" -maxdepth 1 -name "$t-*" \( -name "*-crash-*" -o -name "*-leak-*" \
     -o -name "*-timeout-*" -o -name "*-oom-*" \) | wc -l)
-  summary+=("$(printf '%-22s %12s executions  %s failing inputs' "$t" "$runs" "$crashes")")
+  summary+=("$(printf '%-22s %12s executions in %5s s  %s failing inputs' "$t" "$runs" "$seconds_used" "$crashes")")
 done
 printf '%s\n' "${summary[@]}"
 exit $status

@@ -83,6 +83,10 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
         const QString tableName = PackageTables::tableName(k);
         if (input.table) {
             const TableStore::Result copied = store.createTableFrom(tableName, *input.table);
+            // Rows the table refuses leave the data set without its table, as readers expect;
+            // a full or failing disk would silently drop data, so it stops the write instead.
+            if (!copied && copied.storageFailed)
+                return fail(ZipResult::failure(ZipError::Io, copied.errorText));
             if (!copied)
                 say(QStringLiteral("  error: ") + copied.errorText);
         } else {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -25,6 +26,20 @@ constexpr char kFieldsTable[] = "rowcrate_fields";
 QString tr(const char *text)
 {
     return QCoreApplication::translate("TableStore", text);
+}
+
+/// Errors the rows cause, as against errors of the file system or of memory.
+bool isDataError(int code)
+{
+    switch (code) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool fail(QString *errorText, const QString &message)
@@ -329,8 +344,10 @@ QByteArray TableFile::quoted(QStringView identifier)
 }
 
 bool TableFile::write(const QString &path, const QString &table, const MemoryTable &source,
-                      QString *errorText)
+                      QString *errorText, bool *storageFailed)
 {
+    if (storageFailed)
+        *storageFailed = true;
     if (QFile::exists(path) && !QFile::remove(path))
         return fail(errorText, tr("The file %1 cannot be replaced.").arg(path));
     RemoveOnFailure cleanup(path);
@@ -338,6 +355,10 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
     SqliteConnection db;
     if (!db.openForWriting(path, errorText))
         return false;
+    const auto dataRefused = qScopeGuard([&db, storageFailed] {
+        if (storageFailed && db.isOpen())
+            *storageFailed = !isDataError(sqlite3_errcode(db.handle()));
+    });
     // A fresh file that is deleted on failure needs neither journal nor syncs.
     const QByteArray setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
@@ -351,6 +372,8 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
         return false;
     db.close();
     cleanup.dismiss();
+    if (storageFailed)
+        *storageFailed = false;
     return true;
 }
 

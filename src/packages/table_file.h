@@ -44,8 +44,10 @@ class TableFile
 
     /// Writes a fresh file with the source's rows in display order; a file
     /// already at path is replaced, and nothing is left there on failure.
+    /// storageFailed tells a failure of the disk (full, unwritable, I/O) from
+    /// one of the data (a constraint the rows break).
     static bool write(const QString &path, const QString &table, const MemoryTable &source,
-                      QString *errorText);
+                      QString *errorText, bool *storageFailed = nullptr);
     /// Reads the whole table; progress is called every kProgressInterval rows.
     static bool read(const QString &path, const QString &table, MemoryTable &out,
                      const Progress &progress, QString *errorText);

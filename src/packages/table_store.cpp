@@ -221,8 +221,9 @@ TableStore::Result TableStore::createTableFrom(const QString &name, const Memory
     if (file.isEmpty())
         file = TableFile::fileName(name);
     m_files.remove(key);
-    if (!TableFile::write(QDir(m_folder).filePath(file), name, source, &error))
-        return fail(error);
+    bool storageFailed = false;
+    if (!TableFile::write(QDir(m_folder).filePath(file), name, source, &error, &storageFailed))
+        return {false, error, storageFailed};
     m_files.insert(key, file);
     return {true, {}};
 }

@@ -47,6 +47,8 @@ class TableStore
     struct Result {
         bool success = false;
         QString errorText;
+        /// The disk, not the data, made a write fail (createTableFrom).
+        bool storageFailed = false;
         explicit operator bool() const { return success; }
     };
     /// Rows read so far; returning false cancels. Long statements also call

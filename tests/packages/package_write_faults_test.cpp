@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -120,10 +122,15 @@ TEST(PackageWriteFaults, AnInterruptedWriteLeavesTheOldPackageAndNoTemporaryFile
     ASSERT_FALSE(old.isEmpty());
     const QString storeFolder = QFileInfo(store->tableFolder()).fileName();
 
+    // Two tables make the archive larger than either table file, so a limit can pass the table
+    // copies and still stop the archive.
+    inputs.resize(2);
     inputs[0].table = &next;
     inputs[0].layoutIni = QByteArray("[Common]\r\nColumnsCount=3\r\n");
     inputs[0].cellNotes = {{1, 1, QStringLiteral("a note")}};
+    inputs[1].table = &next;
     QSet<QString> failedAt; // the last step logged before each failure
+    QSet<QString> errors; // the first error logged by each failure
     bool complete = false;
     for (rlim_t limit = 0; limit < 256 * 1024 && !complete; limit += 64) {
         QStringList log;
@@ -146,11 +153,13 @@ TEST(PackageWriteFaults, AnInterruptedWriteLeavesTheOldPackageAndNoTemporaryFile
             QStringList steps = log;
             steps.removeIf([](const QString &line) { return line.startsWith("  error: "); });
             failedAt.insert(steps.value(steps.size() - 1));
+            errors.insert(log.filter(QStringLiteral("  error: ")).value(0));
             continue;
         }
-        // A table that could not be copied is logged and the rest is written (the
-        // writer's documented behaviour); only a clean run ends the sweep.
-        complete = !tableLost;
+        // A disk that fails in the table copy stops the write: a package that reports
+        // success holds every table.
+        EXPECT_FALSE(tableLost) << "limit " << limit << ": " << log.join('|').toStdString();
+        complete = true;
     }
     ASSERT_TRUE(complete) << "the sweep ends with a written package";
     auto readStore = TableStore::create();
@@ -162,10 +171,14 @@ TEST(PackageWriteFaults, AnInterruptedWriteLeavesTheOldPackageAndNoTemporaryFile
         return true;
     };
     ASSERT_TRUE(PackageReader().read(target, {}, *readStore, callbacks, extras).ok());
-    EXPECT_EQ(rows, std::vector<qsizetype>{4});
+    EXPECT_EQ(rows, (std::vector<qsizetype>{4, 4}));
     EXPECT_TRUE(failedAt.contains("saving comments...")) << "the archive itself was interrupted";
     EXPECT_TRUE(failedAt.contains("saving notes...") || failedAt.contains("creating data set 1..."))
         << "the text entries were interrupted";
+    const bool tableCopyStopped = std::any_of(errors.begin(), errors.end(), [](const QString &e) {
+        return !e.startsWith(QStringLiteral("  error: Writing the archive failed"));
+    });
+    EXPECT_TRUE(tableCopyStopped) << "a table copy was interrupted";
 }
 
 // The same on a real full disk: a 512 KiB tmpfs holding the package, the temporary folder and the
@@ -217,8 +230,48 @@ TEST(PackageWriteFaults, AFullDiskLeavesTheOldPackageAndNoTemporaryFile)
             EXPECT_EQ(fileBytes(target), old) << "free " << left << ": " << log.join('|').toStdString();
             continue;
         }
-        complete = log.filter(QStringLiteral("  error: ")).isEmpty();
+        EXPECT_TRUE(log.filter(QStringLiteral("  error: ")).isEmpty())
+            << "free " << left << ": " << log.join('|').toStdString();
+        complete = true;
     }
     EXPECT_TRUE(complete);
     EXPECT_GT(failures, 0) << "the disk was full for some runs";
+}
+
+// Rows a table refuses are not a disk fault: that data set goes without its table file, is
+// logged, and the rest of the package is written.
+TEST(PackageWriteFaults, RowsTheTableRefusesLeaveOnlyThatDataSetWithoutItsTable)
+{
+    QTemporaryDir work;
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable refused;
+    FieldDef name = FieldDef::of("name", FieldType::String, 10);
+    name.required = true;
+    refused.setFields({name});
+    refused.appendRow(); // NULL in a required field
+    const MemoryTable good = incompressibleTable(3);
+    std::vector<PackageDataSetInput> inputs(2);
+    inputs[0].table = &refused;
+    inputs[1].table = &good;
+    PackageWriteOptions options;
+    options.outputPath = QDir(work.path()).filePath("two.rcb");
+    QStringList log;
+    const auto result =
+        PackageWriter().write(inputs, options, *store, [&](const QString &line) { log << line; });
+    ASSERT_TRUE(result.success) << result.errorText.toStdString();
+    ASSERT_EQ(log.filter(QStringLiteral("  error: ")).size(), 1) << log.join('|').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("  error: ")).first().contains("NOT NULL"));
+
+    auto readStore = TableStore::create();
+    PackageReader::Extras extras;
+    std::vector<std::pair<int, qsizetype>> read; // position, rows (-1 without a table)
+    PackageReader::Callbacks callbacks;
+    callbacks.dataSetRead = [&](PackageDataSet &ds) {
+        read.emplace_back(ds.position, ds.hasTable ? ds.table.rowCount() : -1);
+        return true;
+    };
+    ASSERT_TRUE(PackageReader().read(options.outputPath, {}, *readStore, callbacks, extras).ok());
+    const std::vector<std::pair<int, qsizetype>> expected{{0, -1}, {1, 4}};
+    EXPECT_EQ(read, expected);
 }

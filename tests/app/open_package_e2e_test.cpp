@@ -21,11 +21,13 @@
 #include "support/main_window_fakes.h"
 #include "support/package_fixtures.h"
 #include "support/paint_check.h"
+#include "support/scoped_temp_path.h"
 #include "support/timer_flush.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -55,6 +59,21 @@ namespace
 {
 
 enum Field { Name, Qty, Ident };
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System |
+                                                               QDir::NoDotAndDotDot)
+                   .size());
+}
+
+/// Heap bytes in use: what a leak makes grow, unlike the resident size, which keeps freed
+/// pages the allocator holds for reuse.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
 
 /// name, qty and identifiers 1..n.
 MemoryTable fruitTable(const QStringList &names)
@@ -644,3 +663,56 @@ TEST_F(OpenPackageE2eTest, TheDemoPackageShowsWholeValuesCaptionsAndPlainSql)
 }
 
 } // namespace
+
+// Twenty packages opened one after the other and closed again with "Close query window": every
+// table folder and open file goes with its window, and the heap returns to where it was.
+TEST_F(OpenPackageE2eTest, TwentyPackagesOpenedAndClosedLeaveNothingBehind)
+{
+    QTemporaryDir tempRoot;
+    const ScopedTempPath tempPath(tempRoot.path());
+    QStringList names;
+    for (int i = 0; i < 3000; ++i)
+        names << QStringLiteral("item %1 with a longer text").arg(i);
+    const MemoryTable big = fruitTable(names);
+    std::vector<PackageDataSetInput> inputs(3);
+    for (PackageDataSetInput &input : inputs) {
+        input.table = &big;
+        input.sql = QStringLiteral("SELECT * FROM items");
+    }
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << writePackage(QStringLiteral("load%1.rcb").arg(i), inputs);
+    MainWindow &window = start();
+    const auto tableFolders = [&] {
+        return QDir(tempRoot.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    qint64 heapOpen = 0;
+    const auto openAndCloseAll = [&](const QStringList &packages) {
+        for (const QString &file : packages)
+            window.openPackage(file);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.queryWindowTabs()->count(), packages.size());
+        EXPECT_EQ(tableFolders(), packages.size());
+        heapOpen = std::max(heapOpen, heapInUse());
+        while (window.queryWindowTabs()->count() > 0)
+            ASSERT_TRUE(window.closeQueryWindow(0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    // One cycle first: fonts, styles and the engine's first-use tables are made once per run.
+    openAndCloseAll({files.first()});
+    const int filesBefore = openFileCount();
+    const qint64 heapBefore = heapInUse();
+
+    openAndCloseAll(files);
+
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(tableFolders(), 0);
+    EXPECT_EQ(openFileCount(), filesBefore);
+    const qint64 heapAfter = heapInUse();
+    std::cout << "heap in use: " << heapBefore << " bytes before, " << heapOpen
+              << " with twenty windows open, " << heapAfter << " after\n";
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator keeps its own books
+    EXPECT_LE(heapAfter, heapBefore + heapBefore / 10);
+#endif
+}

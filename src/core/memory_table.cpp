@@ -14,6 +14,7 @@ namespace rowcrate {
 namespace {
 
 constexpr size_t kChunkBytes = size_t(4) << 20;
+constexpr size_t kFirstChunkBytes = size_t(4) << 10;
 constexpr int kOffsetBits = 40;
 constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
 
@@ -32,8 +33,13 @@ public:
             std::memcpy(m_chunks.back().data.get(), data, bytes);
             return ref(m_chunks.size() - 1, 0);
         }
-        if (m_current < 0 || m_chunks[static_cast<size_t>(m_current)].used + bytes > kChunkBytes) {
-            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(kChunkBytes), kChunkBytes, 0});
+        if (m_current < 0 || m_chunks[static_cast<size_t>(m_current)].used + bytes >
+                                 m_chunks[static_cast<size_t>(m_current)].capacity) {
+            // Chunks double up to their full size, so a small column does not hold megabytes.
+            const size_t grown = m_current < 0 ? kFirstChunkBytes
+                                               : std::min(kChunkBytes, 2 * m_chunks[static_cast<size_t>(m_current)].capacity);
+            const size_t size = std::max(grown, bytes);
+            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
             m_current = static_cast<long>(m_chunks.size() - 1);
         }
         Chunk &chunk = m_chunks[static_cast<size_t>(m_current)];

@@ -79,6 +79,26 @@ TEST(MemoryTable, ManyTextValuesSurviveArenaGrowth)
     EXPECT_EQ(t.textValue(199999, 0), u"199999");
 }
 
+// Text storage grows with what a column holds: many small data sets must not each pin
+// megabytes, and values of every size between the chunk sizes read back whole.
+TEST(MemoryTable, TextStorageGrowsWithTheColumn)
+{
+    MemoryTable small;
+    small.setFields({FieldDef::of("s", FieldType::String, 20)});
+    for (int i = 0; i < 10; ++i)
+        small.setText(small.appendRow(), 0, QStringLiteral("value %1").arg(i));
+    EXPECT_LT(small.memoryUsage(), size_t(64) << 10);
+
+    MemoryTable mixed;
+    mixed.setFields({FieldDef::of("s", FieldType::Memo)});
+    const std::vector<qsizetype> sizes{1, 2000, 1, 3000, 5000, 9000, 70000, 600000, 1, 2, 700000};
+    const auto text = [](qsizetype n) { return QString(n, QChar(char16_t(u'a' + n % 26))); };
+    for (qsizetype n : sizes)
+        mixed.setText(mixed.appendRow(), 0, text(n));
+    for (size_t r = 0; r < sizes.size(); ++r)
+        EXPECT_EQ(mixed.textValue(qsizetype(r), 0), text(sizes[r])) << "row " << r;
+}
+
 TEST(MemoryTable, AutoIncNumbersFollowSetValues)
 {
     MemoryTable t = makeTable();

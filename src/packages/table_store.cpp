@@ -3,6 +3,7 @@
 #include "core/temp_files.h"
 
 #include "packages/query_result_builder.h"
+#include "packages/read_only_sql.h"
 #include "packages/sqlite_connection.h"
 #include "packages/table_file.h"
 
@@ -42,8 +43,10 @@ QString missingTable(const QString &message)
 } // namespace
 
 /// What one openQuery() call installs on the connection: the authorizer that
-/// refuses ATTACH/DETACH and notes the schemas a statement reads, and the
-/// progress handler that lets the caller cancel.
+/// lets the statement only read (ReadOnlySql) and notes the schemas it reads,
+/// and the progress handler that lets the caller cancel. The authorizer stays
+/// on while the statement runs, since some statements ask it only then; it is
+/// off only while the store attaches a table file itself.
 class TableStore::QueryScope
 {
   public:
@@ -51,6 +54,7 @@ class TableStore::QueryScope
     {
         if (m_progress)
             sqlite3_progress_handler(m_db, kQueryOpsPerProgressCall, &QueryScope::tick, this);
+        guardUserStatement(true);
     }
     ~QueryScope()
     {
@@ -73,15 +77,17 @@ class TableStore::QueryScope
 
     SqliteConnection::Statement statement;
     QSet<QString> schemasRead;
+    /// The first action the authorizer refused, for the message.
+    QString refused;
     qint64 rows = 0;
     bool cancelled = false;
 
   private:
-    static int authorize(void *self, int action, const char *, const char *, const char *schema,
-                         const char *)
+    static int authorize(void *self, int action, const char *arg1, const char *arg2,
+                         const char *schema, const char *)
     {
         auto *scope = static_cast<QueryScope *>(self);
-        if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
+        if (!ReadOnlySql::allows(action, arg1, arg2, &scope->refused))
             return SQLITE_DENY;
         if (action == SQLITE_READ && schema)
             scope->schemasRead.insert(QString::fromUtf8(schema).toLower());
@@ -327,10 +333,8 @@ bool TableStore::prepareWithAttach(const QByteArray &sql, QueryScope &scope, QSt
     QSet<QString> pinned; // attached for this statement: never detached to make room
     for (;;) {
         scope.schemasRead.clear();
-        scope.guardUserStatement(true);
         qsizetype tail = 0;
         scope.statement = m_db->prepare(sql, errorText, &tail);
-        scope.guardUserStatement(false);
         if (scope.statement) {
             QString nextError;
             if (m_db->prepare(sql.mid(tail), &nextError) || !nextError.isEmpty()) {
@@ -339,6 +343,10 @@ bool TableStore::prepareWithAttach(const QByteArray &sql, QueryScope &scope, QSt
                 return false;
             }
             return true;
+        }
+        if (!scope.refused.isEmpty()) {
+            *errorText = ReadOnlySql::refusal(scope.refused);
+            return false;
         }
         if (errorText->isEmpty()) {
             *errorText = tr("There is no statement to run.");
@@ -349,7 +357,10 @@ bool TableStore::prepareWithAttach(const QByteArray &sql, QueryScope &scope, QSt
             !TableFile::isValidTableName(schema) || findTableFile(schema).isEmpty())
             return false;
         pinned.insert(schema);
-        if (!attach(schema, pinned, errorText))
+        scope.guardUserStatement(false);
+        const bool attachedFile = attach(schema, pinned, errorText);
+        scope.guardUserStatement(true);
+        if (!attachedFile)
             return false;
     }
 }
@@ -390,10 +401,16 @@ TableStore::Result TableStore::openQuery(const QString &sql, MemoryTable &result
     result.setFields({});
     if (!isOpen())
         return fail(tr("The table store is closed."));
+    const QByteArray text = sql.toUtf8();
+    const QString keyword = ReadOnlySql::leadingKeyword(text);
+    if (!keyword.isEmpty() && !ReadOnlySql::startsAReadingStatement(keyword))
+        return fail(ReadOnlySql::refusal(keyword));
     QueryScope scope(m_db->handle(), progress);
     QString error;
-    if (!prepareWithAttach(sql.toUtf8(), scope, &error))
+    if (!prepareWithAttach(text, scope, &error))
         return fail(scope.cancelled ? tr("The query was cancelled.") : error);
+    if (!sqlite3_stmt_readonly(scope.statement.get()))
+        return fail(ReadOnlySql::refusal(keyword.isEmpty() ? tr("this statement") : keyword));
     for (const QString &schema : std::as_const(scope.schemasRead)) {
         if (Attached *a = attached(schema))
             a->lastUse = ++m_useCounter;
@@ -408,8 +425,11 @@ TableStore::Result TableStore::openQuery(const QString &sql, MemoryTable &result
         if (scope.rows % TableFile::kProgressInterval == 0 && !scope.reportRows(scope.rows))
             return fail(tr("The query was cancelled."));
     }
+    if (rc != SQLITE_DONE && scope.cancelled)
+        return fail(tr("The query was cancelled."));
     if (rc != SQLITE_DONE)
-        return fail(scope.cancelled ? tr("The query was cancelled.") : m_db->errorText());
+        return fail(scope.refused.isEmpty() ? m_db->errorText()
+                                            : ReadOnlySql::refusal(scope.refused));
     result = builder.build();
     return {true, {}};
 }

@@ -252,6 +252,24 @@ TEST_F(Cli, QueryPrintsCsv)
     EXPECT_EQ(ids.outBytes, QByteArray("rid,id\r\n1,3\r\n2,2\r\n3,1\r\n4,4\r\n"));
 }
 
+TEST_F(Cli, QueryOnlyReads)
+{
+    ASSERT_EQ(runCli({"create", path("p.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                      "SELECT id, name FROM customers"})
+                  .exitCode,
+              0);
+    const QString escaped = path("escaped.db");
+    const CliRun vacuum = runCli({"query", path("p.rcb"), "VACUUM INTO '" + escaped + "'"});
+    EXPECT_EQ(vacuum.exitCode, 1);
+    EXPECT_EQ(vacuum.err, "rowcrate: query failed: Local SQL only reads the data sets: VACUUM is "
+                          "not allowed.\n");
+    EXPECT_FALSE(QFile::exists(escaped));
+    const CliRun pragma = runCli({"query", path("p.rcb"), "PRAGMA user_version = 7"});
+    EXPECT_EQ(pragma.exitCode, 1);
+    EXPECT_TRUE(pragma.err.contains("PRAGMA user_version is not allowed"))
+        << pragma.err.toStdString();
+}
+
 TEST_F(Cli, PasswordComesFromTheFile)
 {
     writeFile(path("pw.txt"), "gehe1m-ß\r\nsecond line is ignored\n");

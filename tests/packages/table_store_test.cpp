@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -400,6 +401,92 @@ TEST(TableStore, LocalSqlCannotChangeTablesOrAttach)
     QFile f(store->tablePath("ds1"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(TableStore, LocalSqlOnlyReads)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createTableFrom("ds1", numbered(50, 1)));
+    ASSERT_TRUE(store->createTableFrom("ds2", numbered(5, 2)));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString escaped = outside.filePath("escaped.db");
+    MemoryTable result;
+    const struct {
+        QString sql;
+        const char *what;
+    } refused[] = {
+        {"VACUUM INTO '" + escaped + "'", "VACUUM"},
+        {"/* a comment */ vacuum", "VACUUM"},
+        {"-- a comment\nanalyze", "ANALYZE"},
+        {"ATTACH DATABASE '" + escaped + "' AS other", "ATTACH"},
+        {"DETACH DATABASE ds1", "DETACH"},
+        {"PRAGMA user_version = 5", "PRAGMA user_version"},
+        {"PRAGMA writable_schema = ON", "PRAGMA writable_schema"},
+        {"PRAGMA temp_store_directory = '/tmp'", "PRAGMA temp_store_directory"},
+        {"PRAGMA shrink_memory", "PRAGMA shrink_memory"},
+        {"SELECT * FROM pragma_journal_mode", "PRAGMA journal_mode"},
+        {"CREATE TEMP TABLE t(a)", "CREATE"},
+        {"CREATE TEMP VIEW v AS SELECT 1", "CREATE"},
+        {"WITH x AS (SELECT 1) INSERT INTO ds1 SELECT 1, 2, 3 FROM x", "INSERT"},
+        {"INSERT INTO ds1 VALUES (9, 9, 'x')", "INSERT"},
+        {"UPDATE ds1 SET v = 0", "UPDATE"},
+        {"DELETE FROM ds2", "DELETE"},
+        {"DROP TABLE ds1", "DROP"},
+        {"ALTER TABLE ds1 RENAME TO ds9", "ALTER"},
+        {"BEGIN", "BEGIN"},
+        {"SAVEPOINT s", "SAVEPOINT"},
+        {"ANALYZE", "ANALYZE"},
+        {"REINDEX", "REINDEX"},
+        {"EXPLAIN DELETE FROM ds1", "DELETE"},
+    };
+    for (const auto &c : refused) {
+        const auto r = store->openQuery(c.sql, result);
+        EXPECT_FALSE(r) << c.sql.toStdString();
+        EXPECT_EQ(r.errorText.toStdString(),
+                  QStringLiteral("Local SQL only reads the data sets: %1 is not allowed.")
+                      .arg(c.what)
+                      .toStdString())
+            << c.sql.toStdString();
+        EXPECT_EQ(result.fieldCount(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(escaped)) << "nothing is written outside the table folder";
+    EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files),
+              (QStringList{"ds1.nx1", "ds2.nx1"}));
+
+    // What reading statements need still works: sorting and grouping through the engine's own
+    // temporary b-trees, window functions, recursive CTEs, subqueries and the schema.
+    const struct {
+        const char *sql;
+        const char *first;
+        qsizetype rows;
+    } allowed[] = {
+        {"SELECT DISTINCT label FROM ds1 ORDER BY label DESC", "t1r9", 50},
+        {"SELECT v % 7 AS k, count(*) FROM ds1 GROUP BY k ORDER BY 2 DESC, 1", "6", 7},
+        {"SELECT sum(v) OVER (ORDER BY id) FROM ds1 ORDER BY id DESC LIMIT 1", "51225", 1},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "SELECT max(i) FROM n",
+         "1000", 1},
+        {"SELECT a.label FROM ds1 a WHERE a.id IN (SELECT id FROM ds2) ORDER BY random() LIMIT 1",
+         nullptr, 1},
+        {"SELECT name FROM pragma_table_info('ds1') ORDER BY cid", "id", 3},
+        {"PRAGMA table_info(ds2)", "0", 3},
+        {"PRAGMA ds1.index_list(ds1)", nullptr, 0},
+        {"PRAGMA user_version", "0", 1},
+        {"PRAGMA quick_check", "ok", 1},
+        {"SELECT count(*) FROM sqlite_master", "0", 1},
+        {"EXPLAIN QUERY PLAN SELECT * FROM ds1 ORDER BY label", nullptr, 2},
+        {"VALUES (1), (2)", "1", 2},
+    };
+    for (const auto &c : allowed) {
+        const auto r = store->openQuery(QString::fromLatin1(c.sql), result);
+        ASSERT_TRUE(r) << c.sql << ": " << r.errorText.toStdString();
+        EXPECT_EQ(result.rowCount(), c.rows) << c.sql;
+        if (c.first) {
+            EXPECT_EQ(result.displayText(0, 0), QString::fromLatin1(c.first)) << c.sql;
+        }
+    }
 }
 
 TEST(TableStore, HostileOrDamagedFilesGiveErrors)

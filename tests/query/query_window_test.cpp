@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -145,7 +146,7 @@ class QueryWindowTest : public ::testing::Test
     }
 
     /// Two data sets with SQL, notes, a layout for the first, cell notes and comments.
-    QString writeSamplePackage()
+    QString writeSamplePackage(const QString &comments = QStringLiteral("First line\nSecond line"))
     {
         const MemoryTable first = ds1Table();
         const MemoryTable second = ds2Table();
@@ -165,7 +166,7 @@ class QueryWindowTest : public ::testing::Test
 
         PackageWriteOptions options;
         options.outputPath = path(QStringLiteral("sample.rcb"));
-        options.comments = QStringLiteral("First line\nSecond line");
+        options.comments = comments;
         auto writerStore = TableStore::create();
         const PackageWriter::Result written =
             PackageWriter().write(inputs, options, *writerStore, [](const QString &) {});
@@ -884,6 +885,22 @@ TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentVie
 
 } // namespace
 
+TEST_F(QueryWindowTest, CommentsThatCloseTheBlockCannotRunAsSql)
+{
+    QTemporaryDir outside;
+    const QString escaped = outside.filePath("escaped.db");
+    QueryWindow &w = newWindow();
+    w.loadPackage(writeSamplePackage("Hello */ VACUUM INTO '" + escaped + "' /*"), {});
+    ASSERT_TRUE(w.isPackageLoaded());
+    w.runQuery(); // F5 right after opening: the caret is on the comments
+    EXPECT_FALSE(QFile::exists(escaped));
+    w.sqlEditorControl()->selectAll();
+    w.runQuery();
+    EXPECT_FALSE(QFile::exists(escaped));
+    EXPECT_TRUE(w.sqlEditorControl()->text().contains("*/ VACUUM INTO"))
+        << "the comments are shown as they are";
+}
+
 TEST(QueryWindowComments, BecomeABlockCommentWhenTheyHaveALine)
 {
     const struct {
@@ -900,4 +917,33 @@ TEST(QueryWindowComments, BecomeABlockCommentWhenTheyHaveALine)
         EXPECT_EQ(QueryWindow::commentBlock(QString::fromLatin1(c.comments)),
                   QString::fromLatin1(c.block))
             << c.comments;
+}
+
+TEST(QueryWindowComments, HoldingTheBlockEndTheyBecomeLineComments)
+{
+    const struct {
+        const char *comments;
+        const char *shown;
+    } cases[] = {
+        {"*/", "--\t*/"},
+        {"Hello */ VACUUM INTO '/tmp/x' /*", "--\tHello */ VACUUM INTO '/tmp/x' /*"},
+        {"a\r\n*/ SELECT 1;\r\n\r\n-- c", "--\ta\n--\t*/ SELECT 1;\n--\t\n--\t-- c"},
+        {"x\r*/ DELETE FROM ds1 /*", "--\tx\n--\t*/ DELETE FROM ds1 /*"},
+    };
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    for (const auto &c : cases) {
+        const QString shown = QueryWindow::commentBlock(QString::fromLatin1(c.comments));
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.comments;
+        // The engine finds nothing but comment in it.
+        const QByteArray sql = shown.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, &tail),
+                  SQLITE_OK)
+            << c.comments;
+        EXPECT_EQ(statement, nullptr) << c.comments;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
 }

@@ -568,6 +568,14 @@ QString QueryWindow::commentBlock(const QString &comments)
     const QStringList lines = textLines(comments);
     if (lines.isEmpty())
         return {};
+    // A "*/" in the comments would end the block early and leave the rest to run as SQL:
+    // such comments are shown unchanged as line comments instead.
+    if (comments.contains(QLatin1String("*/"))) {
+        QStringList commented;
+        for (const QString &line : lines)
+            commented << QStringLiteral("--\t") + line;
+        return commented.join(QLatin1Char('\n'));
+    }
     QStringList block{QStringLiteral("/*")};
     for (const QString &line : lines)
         block << QLatin1Char('\t') + line;

@@ -147,7 +147,8 @@ class QueryWindow : public QueryWindowBase
     void attachResultsViewEvents();
 
     /// Package comments as the editor shows them: "/*", each line after a tab, "*/"; empty
-    /// when the comments have no line.
+    /// when the comments have no line. Comments holding "*/" become line comments instead,
+    /// each line after "--" and a tab, so no part of them can run as SQL.
     static QString commentBlock(const QString &comments);
 
   Q_SIGNALS:

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
 
 using namespace rowcrate;
 using namespace rowcrate::test;
@@ -51,6 +56,30 @@ class CloseQueryWindowE2eTest : public ViewerHarness
     void triggerClose() const
     {
         main->findChild<QAction *>(QStringLiteral("actCloseQueryWindow"))->trigger();
+    }
+
+    /// Runs a query that never ends through "Run query" and does `act` once its progress
+    /// dialog is up, as a user who gave up waiting would.
+    void runRunawayQueryAnd(QueryWindow *w, const std::function<void()> &act)
+    {
+        w->sqlEditorControl()->setText(
+            QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+                           "SELECT count(*) FROM r, ds1"));
+        bool acted = false;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto *dialog =
+                w ? w->findChild<QProgressDialog *>(QStringLiteral("dlgQueryProgress")) : nullptr;
+            if (acted || !dialog || !dialog->isVisible())
+                return;
+            acted = true;
+            act();
+        });
+        user.start();
+        main->findChild<QAction *>(QStringLiteral("actRunQuery"))->trigger();
+        user.stop();
+        EXPECT_TRUE(acted);
     }
 };
 
@@ -125,6 +154,46 @@ TEST_F(CloseQueryWindowE2eTest, ANoteTypedSinceTheLoadIsKeptUntilTheUserDiscards
     triggerClose();
     EXPECT_EQ(questions.asked.size(), 2);
     EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(CloseQueryWindowE2eTest, ClosingTheTabDuringARunawayQueryStopsItThenCloses)
+{
+    start();
+    const QString file = sample();
+    QPointer<QueryWindow> first = openWindow(file);
+    QPointer<QueryWindow> busy = openWindow(file);
+    ASSERT_TRUE(first && busy);
+    const QString folder = busy->tableStore()->tableFolder();
+
+    // The modal dialog keeps clicks off the tab bar; the request arrives as the tab's close
+    // button sends it.
+    runRunawayQueryAnd(busy, [&] { Q_EMIT main->queryWindowTabs()->tabCloseRequested(1); });
+    EXPECT_FALSE(busy.isNull()) << "not freed under the running query";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(busy.isNull());
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_EQ(main->queryWindowTabs()->count(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // The other window was left alone and still runs queries.
+    first->sqlEditorControl()->setText(QStringLiteral("SELECT sum(qty) AS total FROM ds1"));
+    first->runQuery();
+    ASSERT_TRUE(first->dataSet(2));
+    EXPECT_EQ(first->dataSet(2)->table->displayText(0, 0), "60");
+}
+
+TEST_F(CloseQueryWindowE2eTest, ClosingTheViewerDuringARunawayQueryStopsItThenCloses)
+{
+    start();
+    QPointer<QueryWindow> busy = openWindow(sample());
+    ASSERT_TRUE(busy);
+    const QString folder = busy->tableStore()->tableFolder();
+    runRunawayQueryAnd(busy, [&] { main->close(); });
+    EXPECT_TRUE(main->isVisible()) << "the close waits for the query to end";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(busy.isNull());
     EXPECT_FALSE(QDir(folder).exists());
 }
 

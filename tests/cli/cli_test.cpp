@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace rowcrate;
@@ -496,28 +497,30 @@ TEST_F(Cli, InterruptedQueryRemovesItsTableFolder)
                   .exitCode,
               0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
-    QProcess process;
-    process.setChildProcessModifier([] { ::setsid(); });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", path("tmp"));
-    process.setProcessEnvironment(environment);
-    // A statement that never ends on its own.
-    process.start(ROWCRATE_CLI_PATH,
-                  {"query", path("p.rcb"),
-                   "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
-                   "SELECT count(*) FROM r, ds1"});
-    ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(500);
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_EQ(process.readAllStandardError(), "rowcrate: interrupted\n");
-    EXPECT_TRUE(QDir(path("tmp")).isEmpty())
-        << QDir(path("tmp"))
-               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-               .join(' ')
-               .toStdString();
+    for (const int signal : {SIGTERM, SIGINT}) { // SIGINT: Ctrl+C on the terminal
+        QProcess process;
+        process.setChildProcessModifier([] { ::setsid(); });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", path("tmp"));
+        process.setProcessEnvironment(environment);
+        // A statement that never ends on its own.
+        process.start(ROWCRATE_CLI_PATH,
+                      {"query", path("p.rcb"),
+                       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+                       "SELECT count(*) FROM r, ds1"});
+        ASSERT_TRUE(process.waitForStarted());
+        QThread::msleep(500);
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 130);
+        EXPECT_EQ(process.readAllStandardError(), "rowcrate: interrupted\n");
+        EXPECT_TRUE(QDir(path("tmp")).isEmpty())
+            << QDir(path("tmp"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .join(' ')
+                   .toStdString();
+    }
 }
 
 // Summaries from other writers: empty lines after the definitions are read past; a stream that

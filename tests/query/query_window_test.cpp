@@ -28,12 +28,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -899,6 +903,49 @@ TEST_F(QueryWindowTest, CommentsThatCloseTheBlockCannotRunAsSql)
     EXPECT_FALSE(QFile::exists(escaped));
     EXPECT_TRUE(w.sqlEditorControl()->text().contains("*/ VACUUM INTO"))
         << "the comments are shown as they are";
+}
+
+TEST_F(QueryWindowTest, ARunawayQueryShowsProgressAndCancelsWithEscape)
+{
+    QueryWindow &w = newWindow();
+    w.loadPackage(writeSamplePackage(), {});
+    setStatement(w, "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r)\n"
+                    "SELECT count(*) FROM r");
+    // The query holds the event loop; this timer plays the user who waits for the dialog and
+    // presses Escape.
+    QPointer<QProgressDialog> shown;
+    bool busyWhileShown = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *dialog = w.findChild<QProgressDialog *>(QStringLiteral("dlgQueryProgress"));
+        if (shown || !dialog || !dialog->isVisible())
+            return;
+        shown = dialog;
+        busyWhileShown = w.isBusy();
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_TRUE(dialog->labelText().startsWith("Running query..."));
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    user.start();
+    w.runQuery();
+    user.stop();
+
+    ASSERT_TRUE(shown) << "the dialog appeared while the query ran";
+    EXPECT_TRUE(busyWhileShown);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(w.isBusy());
+    EXPECT_EQ(child<QTextEdit>(w, "mmMessages")->toPlainText(), "The query was cancelled.");
+    EXPECT_EQ(tabs(w),
+              QStringList({" Data set 1 (package)", " Data set 2 (package)", " Messages"}));
+
+    // The window goes on working, and a quick query shows no dialog.
+    setStatement(w, "SELECT count(*) FROM ds1");
+    w.runQuery();
+    ASSERT_TRUE(w.dataSet(3));
+    EXPECT_EQ(w.dataSet(3)->table->displayText(0, 0), "3");
+    EXPECT_FALSE(shown->isVisible());
 }
 
 TEST(QueryWindowComments, BecomeABlockCommentWhenTheyHaveALine)

@@ -380,6 +380,8 @@ void MainWindow::connectActions()
         }
     });
     connect(actExit, &QAction::triggered, this, [this] {
+        if (m_closer->deferWhileBusy([this] { actExit->trigger(); }))
+            return;
         if (!m_closer->confirmCloseAll())
             return;
         closeAllQueryWindows();
@@ -566,7 +568,7 @@ QList<DataSetCandidate> MainWindow::dataSetCandidates() const
 void MainWindow::runQuery()
 {
     QueryWindowBase *window = activeQueryWindow();
-    if (!window)
+    if (!window || window->isBusy())
         return;
     window->runQuery();
     const bool hasData = window->hasVisibleDataSet();
@@ -699,6 +701,11 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A query holding the event loop is stopped first; the close comes again once it has ended.
+    if (m_closer->deferWhileBusy([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (!m_closer->confirmCloseAll()) {
         event->ignore();
         return;

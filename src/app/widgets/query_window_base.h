@@ -42,6 +42,11 @@ class QueryWindowBase : public QWidget
     virtual bool notesChangedSinceLoad() const { return false; }
     /// The options may have changed: read again what the window takes from the settings.
     virtual void settingsChanged() {}
+    /// True while the window runs work that holds the event loop (a local query): the window
+    /// must not be freed before workEnded().
+    virtual bool isBusy() const { return false; }
+    /// Asks the running work to stop as soon as it can; workEnded() follows.
+    virtual void stopWork() {}
 
     /// Reads a script file into the SQL editor and remembers its name.
     virtual void loadScript(const QString &fileName) = 0;
@@ -50,6 +55,10 @@ class QueryWindowBase : public QWidget
     /// Asks for a file name and saves the editor there; on success posts a ScriptSavedEvent
     /// to its top-level window.
     virtual void saveScriptAs() = 0;
+
+  Q_SIGNALS:
+    /// The work isBusy() told of is over; the window may go.
+    void workEnded();
 };
 
 } // namespace rowcrate

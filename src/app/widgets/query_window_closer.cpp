@@ -107,6 +107,14 @@ bool QueryWindowCloser::closeAt(int index)
 {
     if (!m_pages || index < 0 || index >= m_pages->count())
         return false;
+    if (QueryWindowBase *window = m_windowAt(index); window && window->isBusy()) {
+        const QPointer<QWidget> page = m_pages->widget(index);
+        stopThen(window, [this, page] {
+            if (page && m_pages)
+                closeAt(m_pages->indexOf(page));
+        });
+        return false;
+    }
     if (!confirmClose(index))
         return false;
     QWidget *page = m_pages->widget(index);
@@ -116,6 +124,24 @@ bool QueryWindowCloser::closeAt(int index)
     renumber();
     updateCloseAction();
     return true;
+}
+
+void QueryWindowCloser::stopThen(QueryWindowBase *window, const std::function<void()> &then)
+{
+    window->stopWork();
+    connect(window, &QueryWindowBase::workEnded, this, then,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+bool QueryWindowCloser::deferWhileBusy(const std::function<void()> &then)
+{
+    for (int i = 0; m_pages && i < m_pages->count(); ++i) {
+        if (QueryWindowBase *window = m_windowAt(i); window && window->isBusy()) {
+            stopThen(window, then);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool QueryWindowCloser::confirmCloseAll()

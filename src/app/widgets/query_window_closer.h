@@ -26,6 +26,9 @@ class QuestionService;
  * A window whose cell notes changed since its package was loaded is closed only after the
  * question service said to discard them; the same question guards exit (confirmCloseAll()).
  * Without a question service windows close without asking.
+ *
+ * A window busy with work that holds the event loop (a local query) is never freed under it:
+ * the work is asked to stop and the close happens once the window reports workEnded().
  */
 class QueryWindowCloser : public QObject
 {
@@ -51,11 +54,15 @@ class QueryWindowCloser : public QObject
     bool closeAt(int index);
     /// Asks, window by window, about changed notes; false when the user kept one.
     bool confirmCloseAll();
+    /// When a window is busy: asks its work to stop, runs `then` once it has ended (from the
+    /// event loop, after the work has unwound) and returns true. False when no window is busy.
+    bool deferWhileBusy(const std::function<void()> &then);
     /// Captions "Query window %d" and "Query window %d (package)" by tab position.
     void renumber();
 
   private:
     bool confirmClose(int index);
+    void stopThen(QueryWindowBase *window, const std::function<void()> &then);
     void showTabMenu(const QPoint &at);
     void updateCloseAction();
 

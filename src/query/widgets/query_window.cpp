@@ -17,6 +17,7 @@
 #include "query/large_object.h"
 #include "query/load_progress.h"
 #include "query/widgets/notes_panel.h"
+#include "query/widgets/query_progress_dialog.h"
 #include "query/widgets/results_output.h"
 #include "sqleditor/script_file.h"
 #include "sqleditor/widgets/qscintilla.h"
@@ -743,11 +744,22 @@ void QueryWindow::runLocalQuery()
     m_registry->removeLocalSqlNavigatorEntry();
     m_registry->emptyLocalSqlResult();
 
-    MemoryTable result;
-    const TableStore::Result opened = m_store->openQuery(statement, result, [](qint64) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
+    // While the query holds the event loop the window must stay: a close asked for meanwhile
+    // stops the query and waits for workEnded().
+    m_queryRunning = true;
+    m_stopRequested = false;
+    const auto finished = qScopeGuard([this] {
+        m_queryRunning = false;
+        Q_EMIT workEnded();
     });
+    if (!m_queryProgress)
+        m_queryProgress = new QueryProgressDialog(this);
+    m_queryProgress->begin();
+    MemoryTable result;
+    const TableStore::Result opened = m_store->openQuery(statement, result, [this](qint64 rows) {
+        return m_queryProgress->advance(rows) && !m_stopRequested;
+    });
+    m_queryProgress->end();
     if (opened) {
         QString error;
         if (!m_registry->showLocalSqlResult(result, &error))

@@ -28,6 +28,7 @@ class MessageService;
 class NotesPanel;
 class PageControl;
 class ResultsOutput;
+class QueryProgressDialog;
 class ScriptSavePrompter;
 class SettingsStore;
 class SqlLexer;
@@ -117,6 +118,8 @@ class QueryWindow : public QueryWindowBase
     bool notesChangedSinceLoad() const override;
     /// Reads `Settings\ShowNullMarker` (0 or 1, default 0) and gives it to every results view.
     void settingsChanged() override;
+    bool isBusy() const override { return m_queryRunning; }
+    void stopWork() override { m_stopRequested = true; }
 
     /// The script file the editor was last loaded from or saved to; empty before either.
     const QString &scriptFileName() const { return m_scriptFileName; }
@@ -179,6 +182,9 @@ class QueryWindow : public QueryWindowBase
     std::unique_ptr<TableStore> m_store;
     bool m_packageLoading = false;
     bool m_packageLoaded = false;
+    bool m_queryRunning = false;
+    bool m_stopRequested = false;
+    QueryProgressDialog *m_queryProgress = nullptr;
     QString m_scriptFileName;
 
     QSplitter *m_splMain = nullptr;

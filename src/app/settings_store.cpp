@@ -1,12 +1,13 @@
 #include "app/settings_store.h"
 
+#include "core/pending_file.h"
+
 #define SI_NO_CONVERSION  // UTF-8 throughout; keys and sections compare ignoring ASCII case
 #define SI_IMPLEMENTATION // the header holds the template bodies; instantiate them here
 #include <SimpleIni.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <string>
@@ -261,9 +262,9 @@ bool SettingsStore::flush(QString *error)
             *error = QStringLiteral("Cannot format the settings");
         return false;
     }
-    QSaveFile file(d->fileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(data.data(), static_cast<qint64>(data.size())) !=
+    PendingFile file(d->fileName);
+    if (!file.open() ||
+        file.device()->write(data.data(), static_cast<qint64>(data.size())) !=
             static_cast<qint64>(data.size()) ||
         !file.commit()) {
         if (error)

@@ -11,7 +11,6 @@
 #include "query/column_width_fitter.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -331,6 +330,7 @@ int CreateCommand::run(const QStringList &arguments)
     options.encryption = o.encryption.value_or(ZipEncryption::Compatible);
     options.compression = o.level;
     options.comments = o.comments.value_or(QString());
+    options.stopRequested = [] { return StopSignals::stopRequested(); };
     QStringList dataSetErrors;
     const auto log = [&](const QString &line) {
         if (line.startsWith(QLatin1String("  error: ")))
@@ -341,11 +341,10 @@ int CreateCommand::run(const QStringList &arguments)
                 QStringLiteral(": ") + line);
     };
     const PackageWriter::Result written = PackageWriter().write(inputs, options, *store, log);
-    if (StopSignals::stopRequested()) {
-        if (written.success)
-            QFile::remove(o.output);
+    // A stop before the package was complete left the old file as it was; a complete package
+    // stays, as removing it would lose the file it replaced.
+    if (StopSignals::stopRequested())
         return Console::interrupted();
-    }
     if (!written.success) {
         Console::error(QStringLiteral("cannot write %1: %2").arg(o.output, written.errorText));
         return Console::Failure;

@@ -6,8 +6,6 @@
 #include "cli/stop_signals.h"
 #include "output/data_set_exporter.h"
 
-#include <QFile>
-
 #include <optional>
 
 namespace rowcrate
@@ -172,11 +170,10 @@ int ExportCommand::run(const QStringList &arguments)
             return !StopSignals::stopRequested();
         });
     const bool canceled = outcome.status == ExportOutcome::Status::Canceled;
-    if (canceled || StopSignals::stopRequested()) {
-        if (canceled || outcome.ok())
-            QFile::remove(o.settings.fileName); // a stopped export leaves no file behind
+    // A stopped export left FILE as it was; a complete one stays, as removing it would lose
+    // the file it replaced.
+    if (canceled || StopSignals::stopRequested())
         return Console::interrupted();
-    }
     if (!outcome.ok()) {
         Console::error(QStringLiteral("%1: %2").arg(o.settings.fileName, outcome.errorText));
         return Console::Failure;

@@ -1,5 +1,6 @@
 #include "dialogs/update_checker.h"
 
+#include "core/pending_file.h"
 #include "dialogs/update_address.h"
 #include "dialogs/version_number.h"
 
@@ -61,10 +62,7 @@ void UpdateChecker::abort()
         m_reply->deleteLater();
     }
     m_reply = nullptr;
-    if (m_part) {
-        m_part->remove();
-        m_part.reset();
-    }
+    m_part.reset(); // discards the unfinished file
 }
 
 void UpdateChecker::checkForUpdate()
@@ -108,16 +106,16 @@ void UpdateChecker::informationFileFinished()
     startDownload();
 }
 
-QString UpdateChecker::partFileName() const
+QString UpdateChecker::setupFilePath() const
 {
-    return QDir(m_downloadFolder).filePath(setupFileName(m_setupUrl) + QStringLiteral(".part"));
+    return QDir(m_downloadFolder).filePath(setupFileName(m_setupUrl));
 }
 
 void UpdateChecker::startDownload()
 {
     QDir().mkpath(m_downloadFolder);
-    m_part = std::make_unique<QFile>(partFileName());
-    if (!m_part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_part = std::make_unique<PendingFile>(setupFilePath());
+    if (!m_part->open()) {
         m_part.reset();
         Q_EMIT setupFileLost(m_setupUrl.toString());
         return;
@@ -139,7 +137,7 @@ void UpdateChecker::downloadReadyRead()
         loseSetupFile();
         return;
     }
-    if (m_part->write(chunk) != chunk.size()) {
+    if (m_part->device()->write(chunk) != chunk.size()) {
         loseSetupFile();
         return;
     }
@@ -173,21 +171,19 @@ void UpdateChecker::downloadFinished()
     m_reply->deleteLater();
     m_reply = nullptr;
     if (error != QNetworkReply::NoError || m_received != m_info.setupSize ||
-        m_hash.result() != m_info.setupSha256 || !m_part->flush()) {
+        m_hash.result() != m_info.setupSha256) {
         loseSetupFile();
         return;
     }
-    m_part->close();
-    const QString finalName = QDir(m_downloadFolder).filePath(setupFileName(m_setupUrl));
-    QFile::remove(finalName);
-    if (!m_part->rename(finalName)) {
-        loseSetupFile();
-        return;
-    }
-    m_part.reset();
     // Executable only now that it is known to be the file the information file describes.
-    QFile::setPermissions(finalName, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    m_part->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                           QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    if (!m_part->commit()) {
+        loseSetupFile();
+        return;
+    }
+    const QString finalName = m_part->target();
+    m_part.reset();
     Q_EMIT endOfUpgrade(finalName);
 }
 

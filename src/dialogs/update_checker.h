@@ -3,7 +3,6 @@
 #include "dialogs/update_info.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -16,6 +15,8 @@ class QNetworkReply;
 
 namespace rowcrate
 {
+
+class PendingFile;
 
 /**
  * The update component: fetches the information file, compares its version with the running
@@ -65,7 +66,7 @@ class UpdateChecker : public QObject
     void downloadProgress(qint64 received, qint64 total);
     void downloadFinished();
     void loseSetupFile();
-    QString partFileName() const;
+    QString setupFilePath() const;
 
     QString m_currentVersion;
     QString m_downloadFolder;
@@ -76,7 +77,7 @@ class UpdateChecker : public QObject
     UpdateInfo m_info;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QFile> m_part;
+    std::unique_ptr<PendingFile> m_part; ///< the setup file until it is verified
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_received = 0;
     int m_lastPercent = -1;

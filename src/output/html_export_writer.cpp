@@ -1,6 +1,7 @@
 #include "output/html_export_writer.h"
 
 #include "core/memory_table.h"
+#include "core/pending_file.h"
 #include "output/charset_encoder.h"
 #include "output/exported_columns.h"
 #include "output/html_charset.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <memory>
+#include <vector>
 
 namespace rowcrate
 {
@@ -36,25 +40,64 @@ class PageSink
         // ASCII-compatible set a reader then assumes, it shows every character.
         if (!m_encoder.open(charset))
             m_encoder.open(QStringLiteral("us-ascii"));
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return m_file.open();
     }
     bool flush(QString &buf)
     {
         const QByteArray bytes = m_encoder.encode(buf);
         buf.resize(0);
-        return m_file.write(bytes) == bytes.size();
+        return m_file.device()->write(bytes) == bytes.size();
     }
-    bool close()
+    bool commit() { return m_file.commit(); }
+    QString errorString() const
     {
-        const bool ok = m_file.flush();
-        m_file.close();
-        return ok;
+        const QFile *device = m_file.device();
+        return device && device->error() != QFileDevice::NoError ? device->errorString()
+                                                                 : m_file.errorString();
     }
-    QString errorString() const { return m_file.errorString(); }
 
   private:
-    QFile m_file;
+    PendingFile m_file;
     CharsetEncoder m_encoder;
+};
+
+/// The pictures saved beside the page; they replace files of their names together with it.
+class PictureFiles
+{
+  public:
+    explicit PictureFiles(const QDir &folder) : m_folder(folder) {}
+    /// Saves the picture as PNG under `name`; the file stays pending until commit().
+    bool save(const QImage &picture, const QString &name)
+    {
+        auto file = std::make_unique<PendingFile>(m_folder.filePath(name));
+        // Closed at once: a page may hold more pictures than a process may keep files open.
+        const bool saved =
+            file->open() && picture.save(file->device(), "PNG") && file->closeDevice();
+        if (!saved) {
+            m_error = file->errorString().isEmpty()
+                          ? QStringLiteral("Cannot write %1").arg(m_folder.filePath(name))
+                          : file->errorString();
+            return false;
+        }
+        m_files.push_back(std::move(file));
+        return true;
+    }
+    bool commit()
+    {
+        for (const auto &file : m_files) {
+            if (!file->commit()) {
+                m_error = file->errorString();
+                return false;
+            }
+        }
+        return true;
+    }
+    QString errorString() const { return m_error; }
+
+  private:
+    QDir m_folder;
+    std::vector<std::unique_ptr<PendingFile>> m_files;
+    QString m_error;
 };
 
 } // namespace
@@ -95,7 +138,7 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
     m_pictureCounter = 0;
     const ValueFormatter fmt(WriterSettings::forHtml());
     const std::vector<int> cols = exportedColumns(table);
-    const QDir pictureDir = QFileInfo(fileName).absoluteDir();
+    PictureFiles pictures(QFileInfo(fileName).absoluteDir());
 
     PageSink sink(fileName);
     if (!sink.open(HtmlCharset::encodingFor(HtmlCharset::declared(templateLines))))
@@ -139,12 +182,8 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
                 picture = QImage::fromData(table.bytesValue(row, c));
             if (!picture.isNull()) {
                 const QString name = QStringLiteral("img%1.png").arg(++m_pictureCounter);
-                if (!picture.save(pictureDir.filePath(name), "PNG")) {
-                    sink.flush(buf);
-                    sink.close();
-                    return ExportOutcome::failed(
-                        fileName, QStringLiteral("Cannot write %1").arg(pictureDir.filePath(name)));
-                }
+                if (!pictures.save(picture, name))
+                    return ExportOutcome::failed(fileName, pictures.errorString());
                 buf.append(QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
                                .arg(name)
                                .arg(picture.width())
@@ -162,11 +201,8 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
         buf.append(QLatin1String("</tr>\r\n"));
         if (buf.size() >= kFlushChars && !sink.flush(buf))
             return ExportOutcome::failed(fileName, sink.errorString());
-        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total)) {
-            sink.flush(buf);
-            sink.close();
-            return ExportOutcome::canceled(fileName);
-        }
+        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total))
+            return ExportOutcome::canceled(fileName); // the old files stay as they were
     }
     buf.append(QLatin1String("</table>\r\n"));
 
@@ -176,7 +212,12 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
         for (qsizetype i = bodyEnd.line + 1; i < templateLines.size(); ++i)
             buf.append(templateLines[i]).append(QLatin1String("\r\n"));
     }
-    if (!sink.flush(buf) || !sink.close())
+    if (!sink.flush(buf))
+        return ExportOutcome::failed(fileName, sink.errorString());
+    // The pictures first: a page in place never points at pictures that are not.
+    if (!pictures.commit())
+        return ExportOutcome::failed(fileName, pictures.errorString());
+    if (!sink.commit())
         return ExportOutcome::failed(fileName, sink.errorString());
     if (progress)
         progress(total, total);

@@ -23,7 +23,9 @@ class MemoryTable;
 /// caption row is 0) carries class="sep"; the count starts afresh with every
 /// write(). Values are escaped, empty values are "&nbsp". Pictures of Graphic
 /// fields are saved beside the page as img1.png, img2.png, ... and shown with
-/// an img tag. A cancel or failure leaves what was written.
+/// an img tag. The page and its pictures replace existing files only when the
+/// whole page is written: a cancel or failure leaves the old files as they were
+/// and no new ones.
 class HtmlExportWriter
 {
   public:

@@ -1,9 +1,9 @@
 #include "output/report_settings.h"
 
+#include "core/pending_file.h"
 #include "output/color_identifiers.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -115,12 +115,12 @@ bool ReportSettings::load(const QString &fileName, QString *error)
 
 bool ReportSettings::save(const QString &fileName, QString *error) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    PendingFile file(fileName);
+    if (!file.open()) {
         setError(error, file.errorString());
         return false;
     }
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(file.device());
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
@@ -137,7 +137,11 @@ bool ReportSettings::save(const QString &fileName, QString *error) const
                          landscapeOrientation ? QStringLiteral("True") : QStringLiteral("False"));
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
+    if (xml.hasError()) {
+        setError(error, file.device()->errorString());
+        return false;
+    }
+    if (!file.commit()) {
         setError(error, file.errorString());
         return false;
     }

@@ -1,10 +1,12 @@
 #include "output/sqlite_export_run.h"
 
 #include "core/format_byte_size.h"
+#include "core/pending_file.h"
 #include "output/export_to_sqlite.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace rowcrate
 {
@@ -13,18 +15,26 @@ bool SqliteExportRun::run(const Options &options, const std::vector<Item> &items
 {
     log(QStringLiteral("export started"));
     const QString fileName = options.fileName.trimmed();
+    // An existing file is replaced by a new database built beside it, only once that is
+    // complete: a run that cannot even open it leaves the old file as it was.
+    std::optional<PendingFile> replacement;
+    QString databaseName = fileName;
     if (QFileInfo::exists(fileName) && options.overwrite) {
-        if (QFile::remove(fileName))
-            log(QStringLiteral("deleted existing database file: ") + fileName);
-        else
+        replacement.emplace(fileName);
+        if (replacement->reserve()) {
+            databaseName = replacement->path();
+        } else {
             log(QStringLiteral("  error: failed to delete database file: ") + fileName);
+            replacement.reset();
+        }
     }
     {
         ExportToSQLite exporter;
-        if (!exporter.openExportDatabase(fileName, options.exclusive, options.synchronousOff,
+        if (!exporter.openExportDatabase(databaseName, options.exclusive, options.synchronousOff,
                                          options.dropTables)) {
             log(QStringLiteral("error initializing database: ") +
                 exporter.messages().join(QLatin1Char('\n')));
+            replacement.reset();
         } else {
             for (const Item &item : items) {
                 if (!item.table)
@@ -37,7 +47,14 @@ bool SqliteExportRun::run(const Options &options, const std::vector<Item> &items
                     log(QStringLiteral("  error: ") + exporter.messages().join(QLatin1Char('\n')));
             }
         }
-    } // closing the database before its size is read
+    } // closing the database before it is put in place and its size read
+    if (replacement) {
+        if (replacement->commit())
+            log(QStringLiteral("deleted existing database file: ") + fileName);
+        else
+            log(QStringLiteral("  error: failed to delete database file: ") + fileName + ": " +
+                replacement->errorString());
+    }
     log(QStringLiteral("export completed"));
     const QFileInfo info(fileName);
     if (!info.exists())

@@ -10,10 +10,12 @@ namespace rowcrate
 
 class MemoryTable;
 
-/// One run of the SQLite export without its wizard: optionally deletes the
-/// existing file, opens the database, exports every table in order and logs
-/// each step through the log callback (the caller adds time stamps). A failed
-/// table is logged and the run goes on with the next one.
+/// One run of the SQLite export without its wizard: opens the database, exports
+/// every table in order and logs each step through the log callback (the caller
+/// adds time stamps). A failed table is logged and the run goes on with the next
+/// one. With `overwrite` an existing file is replaced by a new database, built
+/// beside it and put in its place when the run ends; a database that cannot be
+/// opened leaves the old file as it was.
 class SqliteExportRun
 {
   public:

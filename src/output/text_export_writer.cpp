@@ -108,13 +108,10 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
                 return ExportOutcome::failed(fileName, file.errorString());
             buf.resize(0);
         }
-        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total)) {
-            file.write(buf);
-            file.close();
-            return ExportOutcome::canceled(fileName);
-        }
+        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total))
+            return ExportOutcome::canceled(fileName); // the old file stays as it was
     }
-    if (!file.write(buf) || !file.close())
+    if (!file.write(buf) || !file.commit())
         return ExportOutcome::failed(fileName, file.errorString());
     if (progress)
         progress(total, total);

@@ -17,8 +17,9 @@ class MemoryTable;
 /// double quotes with inner quotes doubled, so delimited-text readers keep it
 /// in one cell; every other value is written as it is. In fixed-width mode
 /// every value, caption included, is padded with spaces on the right to the
-/// longest written text of its column and the separator is still written. A
-/// cancel or failure leaves the partial file.
+/// longest written text of its column and the separator is still written. The
+/// file replaces an existing one only when complete: a cancel or failure leaves
+/// the old file as it was and no new one.
 class TextExportWriter
 {
   public:

@@ -1,9 +1,9 @@
 #include "output/xls_workbook_writer.h"
 
+#include "core/pending_file.h"
 #include "output/compound_file_writer.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -392,16 +392,14 @@ bool XlsWorkbookWriter::writeStream(CompoundFileWriter &out)
 
 bool XlsWorkbookWriter::writeFile(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-    CompoundFileWriter compound(file, QStringLiteral("Workbook"));
-    if (!writeStream(compound)) {
-        file.cancelWriting();
+    PendingFile file(path);
+    if (!file.open())
+        return fail(file.errorString());
+    CompoundFileWriter compound(*file.device(), QStringLiteral("Workbook"));
+    if (!writeStream(compound))
         return false;
-    }
     if (!file.commit())
-        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return fail(file.errorString());
     return true;
 }
 

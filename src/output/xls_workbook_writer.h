@@ -21,7 +21,7 @@ class CompoundFileWriter;
  * Cell records are encoded as they arrive into one byte buffer; past a threshold the
  * buffer moves to a temporary file, so memory stays near the string table plus one buffer. Texts
  * go to the shared string table. save() lays the workbook out in two passes (sheet offsets
- * depend on the size of everything before them) and writes it through QSaveFile.
+ * depend on the size of everything before them) and writes it through a PendingFile.
  */
 class XlsWorkbookWriter final : public WorkbookWriter
 {

@@ -1,9 +1,14 @@
 #include "output/xlsx_workbook_writer.h"
 
+#include "core/pending_file.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace rowcrate
 {
@@ -107,6 +112,14 @@ bool XlsxWorkbookWriter::putBlank(int row, int col, CellStyle style)
 
 bool XlsxWorkbookWriter::writeFile(const QString &path)
 {
+    // The library spools rows to temporary files without checking those writes: a full disk
+    // would give a complete-looking workbook that lacks rows.
+    for (lxw_worksheet *sheet : worksheets_) {
+        FILE *spool = sheet->optimize_tmpfile;
+        if (spool && (std::fflush(spool) != 0 || std::ferror(spool)))
+            return fail(QStringLiteral("Cannot write the workbook's temporary files: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
     for (size_t i = 0; i < worksheets_.size(); ++i) {
         const Sheet &sheet = sheets()[i];
         for (int col = 0; col < sheet.columnCount(); ++col) {
@@ -128,19 +141,18 @@ bool XlsxWorkbookWriter::copyTo(const QString &path)
     QFile source(temp_->fileName());
     if (!source.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read the temporary file: %1").arg(source.errorString()));
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(path, target.errorString()));
+    PendingFile target(path);
+    if (!target.open())
+        return fail(target.errorString());
     constexpr qint64 Chunk = 1 << 20;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(Chunk);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
-            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(path, target.errorString()));
-        }
+        if (chunk.isEmpty() || target.device()->write(chunk) != chunk.size())
+            return fail(QStringLiteral("Cannot write \"%1\": %2")
+                            .arg(path, target.device()->errorString()));
     }
     if (!target.commit())
-        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(path, target.errorString()));
+        return fail(target.errorString());
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace rowcrate
  *
  * Rows are streamed to the library's temporary files as they are written, so memory does not
  * grow with the row count. The library writes the archive to a private temporary file, which
- * save() copies to the target through QSaveFile. An empty text is stored as a blank cell (the
+ * save() copies to the target through a PendingFile. An empty text is stored as a blank cell (the
  * library does not store empty strings).
  */
 class XlsxWorkbookWriter final : public WorkbookWriter

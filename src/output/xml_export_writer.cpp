@@ -185,14 +185,11 @@ ExportOutcome XmlExportWriter::write(const MemoryTable &table, const QString &fi
                 return ExportOutcome::failed(fileName, file.errorString());
             buf.resize(0);
         }
-        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total)) {
-            file.write(buf);
-            file.close();
-            return ExportOutcome::canceled(fileName);
-        }
+        if (progress && (pos + 1) % kProgressRows == 0 && !progress(pos + 1, total))
+            return ExportOutcome::canceled(fileName); // the old file stays as it was
     }
     buf.append(QLatin1String("</RECORDS>\r\n"));
-    if (!file.write(buf) || !file.close())
+    if (!file.write(buf) || !file.commit())
         return ExportOutcome::failed(fileName, file.errorString());
     if (progress)
         progress(total, total);

@@ -17,7 +17,8 @@ class MemoryTable;
 /// RECORDS with the column list under METADATA/FIELDS and one RECORD/ROW per
 /// row in display order. Each ROW has one attribute per line and per exported
 /// field, named after the field's display label made into a unique XML name.
-/// NULL is written as an empty value. A cancel or failure leaves the partial file.
+/// NULL is written as an empty value. The file replaces an existing one only when
+/// complete: a cancel or failure leaves the old file as it was and no new one.
 class XmlExportWriter
 {
   public:

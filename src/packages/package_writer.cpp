@@ -134,7 +134,7 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     if (!z.ok())
         return fail(z);
 
-    z = zip.close();
+    z = zip.close([&options] { return !options.stopRequested || !options.stopRequested(); });
     if (!z.ok())
         return fail(z);
 

@@ -36,6 +36,9 @@ struct PackageWriteOptions {
     ZipEncryption encryption = ZipEncryption::Compatible; ///< used with a password
     int compression = 2; ///< 1 "Minimum", 2 "Normal", 3 "Maximum"
     QString comments;
+    /// Asked once the package is written, before it replaces the target: true abandons it and
+    /// leaves the target as it was.
+    std::function<bool()> stopRequested;
 };
 
 /// Writes data sets into a new package: the tables through the store, their

@@ -1,5 +1,6 @@
 #include "packages/table_store.h"
 
+#include "core/pending_file.h"
 #include "core/temp_files.h"
 
 #include "packages/query_result_builder.h"
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace rowcrate
 {
@@ -311,18 +311,12 @@ bool TableStore::convertToUtf8(const QString &file, QString *errorText)
         *errorText = tr("Table %1: %2").arg(table, error);
         return false;
     }
-    // Written beside the original and renamed over it, so a failure keeps the original.
-    const QString converted = path + QStringLiteral(".utf8");
-    if (!TableFile::write(converted, table, content, &error)) {
-        *errorText = tr("Table %1: %2").arg(table, error);
-        return false;
-    }
-    std::error_code failed;
-    std::filesystem::rename(QFile::encodeName(converted).toStdString(),
-                            QFile::encodeName(path).toStdString(), failed);
-    if (failed) {
-        QFile::remove(converted);
-        *errorText = tr("Table %1: %2").arg(table, QString::fromStdString(failed.message()));
+    // A failure keeps the original.
+    PendingFile converted(path);
+    if (!converted.reserve() || !TableFile::write(converted.path(), table, content, &error) ||
+        !converted.commit()) {
+        *errorText =
+            tr("Table %1: %2").arg(table, error.isEmpty() ? converted.errorString() : error);
         return false;
     }
     return true;

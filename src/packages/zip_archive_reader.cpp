@@ -1,8 +1,9 @@
 #include "packages/zip_archive_reader.h"
 
+#include "core/pending_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 #include <zip.h>
@@ -297,20 +298,14 @@ ZipResult ZipArchiveReader::extractToFile(const QString &name, const QString &ta
     ZipResult result = locate(name, maxBytes, index);
     if (!result.ok())
         return result;
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        return ZipResult::failure(
-            ZipError::Io,
-            QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
-    result = writeEntry(index, target, targetPath);
-    if (!result.ok()) {
-        target.cancelWriting();
+    PendingFile target(targetPath);
+    if (!target.open())
+        return ZipResult::failure(ZipError::Io, target.errorString());
+    result = writeEntry(index, *target.device(), targetPath);
+    if (!result.ok())
         return result;
-    }
     if (!target.commit())
-        return ZipResult::failure(
-            ZipError::Io,
-            QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, target.errorString()));
+        return ZipResult::failure(ZipError::Io, target.errorString());
     return ZipResult::success();
 }
 

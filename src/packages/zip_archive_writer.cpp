@@ -1,5 +1,7 @@
 #include "packages/zip_archive_writer.h"
 
+#include "core/pending_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,15 +79,22 @@ ZipResult ZipArchiveWriter::create(const QString &path, const QByteArray &passwo
             ZipError::InvalidArgument,
             QStringLiteral("This build of libzip cannot write AES-256 encrypted archives."));
 
-    // TRUNCATE: an existing target is never read, only replaced when close() succeeds.
+    // The archive is built under a pending name and replaces the target only in close().
+    auto pending = std::make_unique<PendingFile>(path);
+    if (!pending->reserve())
+        return ZipResult::failure(ZipError::Io,
+                                  QStringLiteral("Cannot create the archive \"%1\": %2")
+                                      .arg(path, pending->errorString()));
+    // TRUNCATE: the reserved empty file is not an archive to read.
     int code = ZIP_ER_OK;
     zip_t *archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        zip_open(QFile::encodeName(pending->path()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return ZipResult::failure(
             ZipError::Io,
             QStringLiteral("Cannot create the archive \"%1\": %2").arg(path, libzipMessage(code)));
     m_archive.reset(archive);
+    m_pending = std::move(pending);
     m_password = password;
     m_level = deflateLevel(compressionSetting);
     m_encryption = encryption;
@@ -178,7 +187,7 @@ ZipResult ZipArchiveWriter::addSource(const QString &entryName, const QString &s
     return ZipResult::success();
 }
 
-ZipResult ZipArchiveWriter::close()
+ZipResult ZipArchiveWriter::close(const std::function<bool()> &shouldCommit)
 {
     if (!isOpen())
         return notOpen();
@@ -188,15 +197,22 @@ ZipResult ZipArchiveWriter::close()
         return ZipResult::failure(ZipError::InvalidArgument,
                                   QStringLiteral("The archive has no entries."));
     }
-    // libzip writes to a temporary file next to the target, renames it on success and removes
-    // it on failure.
+    // libzip writes beside the pending file and renames over it on success (removing its own
+    // file on failure); the pending file then replaces the target.
+    if (zip_close(m_archive.get()) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(m_archive.get()));
+        discard();
+        return ZipResult::failure(ZipError::Io,
+                                  QStringLiteral("Writing the archive failed: %1").arg(reason));
+    }
+    (void)m_archive.release(); // closing freed it
     ZipResult result = ZipResult::success();
-    if (zip_close(m_archive.get()) == 0)
-        (void)m_archive.release();
-    else
+    if (shouldCommit && !shouldCommit())
+        result = ZipResult::failure(ZipError::Io, QStringLiteral("The archive was abandoned."));
+    else if (!m_pending->commit())
         result = ZipResult::failure(
-            ZipError::Io, QStringLiteral("Writing the archive failed: %1")
-                              .arg(QString::fromLocal8Bit(zip_strerror(m_archive.get()))));
+            ZipError::Io,
+            QStringLiteral("Writing the archive failed: %1").arg(m_pending->errorString()));
     discard();
     return result;
 }
@@ -204,6 +220,7 @@ ZipResult ZipArchiveWriter::close()
 void ZipArchiveWriter::discard()
 {
     m_archive.reset();
+    m_pending.reset();
     m_password.clear();
     m_foldedNames.clear();
     m_dataFiles.clear();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct zip;
 
 namespace rowcrate
 {
+
+class PendingFile;
 
 /// Writes a new ZIP archive in one go: create(), any number of addFile()/addData(), close().
 ///
@@ -25,9 +28,9 @@ namespace rowcrate
 /// file, so its time is the time of adding.
 ///
 /// Files given to addFile() are read during close() and must stay in place, unchanged, until then.
-/// The target appears only when close() succeeds: the archive is written to a temporary file in the
-/// target's folder and renamed over the target, so a failed or abandoned run (discard(),
-/// destruction before close()) leaves an existing target untouched and no partial file behind.
+/// The target appears only when close() succeeds: the archive is written through a PendingFile,
+/// so a failed or abandoned run (discard(), destruction before close(), a close() told not to
+/// commit) leaves an existing target untouched and no partial file behind.
 class ZipArchiveWriter
 {
   public:
@@ -44,8 +47,9 @@ class ZipArchiveWriter
     ZipResult addFile(const QString &entryName, const QString &sourceFilePath);
     /// Adds \a data as the entry \a entryName.
     ZipResult addData(const QString &entryName, const QByteArray &data);
-    /// Compresses, encrypts and writes every entry, then puts the archive in place.
-    ZipResult close();
+    /// Compresses, encrypts and writes every entry, then puts the archive in place, unless
+    /// \a shouldCommit, asked once the archive is written, says no: it is then abandoned.
+    ZipResult close(const std::function<bool()> &shouldCommit = {});
     /// Abandons the archive being built; the target is left as it was.
     void discard();
 
@@ -64,6 +68,7 @@ class ZipArchiveWriter
     ZipResult checkNewEntry(const QString &entryName) const;
     ZipResult addSource(const QString &entryName, const QString &sourceFilePath, qint64 size);
 
+    std::unique_ptr<PendingFile> m_pending;
     std::unique_ptr<zip, ArchiveDiscarder> m_archive;
     QByteArray m_password;
     int m_level = 6;

@@ -1,7 +1,8 @@
 #include "query/column_layout.h"
 
+#include "core/pending_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -164,8 +165,8 @@ QByteArray ColumnLayout::toIni() const
 
 bool ColumnLayout::writeFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toIni()) < 0 || !file.commit()) {
+    PendingFile file(path);
+    if (!file.open() || file.device()->write(toIni()) < 0 || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,6 +1,6 @@
 #include "sqleditor/script_file.h"
 
-#include <QSaveFile>
+#include "core/pending_file.h"
 
 namespace rowcrate
 {
@@ -30,17 +30,17 @@ QByteArray ScriptFile::encode(const QString &text)
 
 bool ScriptFile::write(const QString &path, const QString &text, QString &error)
 {
-    QSaveFile file(path);
+    PendingFile file(path);
     // A file we may write in a folder we may not still gets written, in place.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open()) {
         error = file.errorString();
         return false;
     }
     const QByteArray bytes = encode(text);
     // Not committed, the new content is discarded and the old file stays.
-    if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
+    if (file.device()->write(bytes) != bytes.size()) {
+        error = file.device()->errorString();
         return false;
     }
     if (!file.commit()) {

@@ -7,6 +7,7 @@
 #include "support/fake_export_prompts.h"
 #include "support/fake_message_service.h"
 #include "support/fake_progress_display.h"
+#include "support/folder_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,6 +154,39 @@ TEST_F(ExportDatasetDialogTest, OkGivesANameWithoutExtensionTheFormatsOne)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(ExportDatasetDialogTest, OkAsksBeforeAnExistingFileIsReplaced)
+{
+    const QString existing = dir.filePath(QStringLiteral("keep.txt"));
+    ASSERT_TRUE(putBytes(existing, "old"));
+    auto d = newDialog();
+    d->show();
+    d->selectFormat(ExportFormat::Text);
+    // The question names the file that will be written, with the format's extension.
+    d->fileNameEdit()->setText(dir.filePath(QStringLiteral("keep")));
+    prompts.confirmAnswer = false;
+    child<QPushButton>(*d, "btnOK")->click();
+    EXPECT_EQ(
+        prompts.questions,
+        QStringList{QString("The file (%1) exists.  Do you want to overwrite it?").arg(existing)});
+    EXPECT_TRUE(d->isVisible()) << "No keeps the dialog open for another name";
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+
+    prompts.confirmAnswer = true;
+    child<QPushButton>(*d, "btnOK")->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->exportSettings().fileName, existing);
+    EXPECT_EQ(prompts.questions.size(), 2);
+
+    // A new name is not asked about.
+    auto fresh = newDialog();
+    fresh->show();
+    fresh->fileNameEdit()->setText(dir.filePath(QStringLiteral("new")));
+    child<QPushButton>(*fresh, "btnOK")->click();
+    EXPECT_EQ(fresh->result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(bytesOf(existing), "old") << "asking writes nothing";
+}
+
 TEST_F(ExportDatasetDialogTest, CollectsTheTextAndTemplateChoices)
 {
     auto d = newDialog();
@@ -288,17 +322,42 @@ TEST_F(ExportCommandTest, WritesTheTableInDisplayOrderAndReportsSuccess)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(ExportCommandTest, ACancelledExportRemovesItsFileAndSaysSo)
+TEST_F(ExportCommandTest, ACancelledExportKeepsTheChosenFileAndSaysSo)
 {
     const MemoryTable table = longTable();
+    const std::pair<ExportFormat, const char *> formats[] = {
+        {ExportFormat::Xlsx, "keep.xlsx"}, {ExportFormat::Xls, "keep.xls"},
+        {ExportFormat::Text, "keep.txt"},  {ExportFormat::Html, "keep.html"},
+        {ExportFormat::Xml, "keep.xml"},
+    };
+    for (const auto &[format, fileName] : formats) {
+        QTemporaryDir folder;
+        const QString name = folder.filePath(QString::fromLatin1(fileName));
+        ASSERT_TRUE(putBytes(name, "the old file"));
+        FakeProgressDisplay canceling;
+        canceling.cancelAt = 1;
+        ExportCommand c(*store, messages, prompts, canceling);
+        c.setDialogPresenter([format, name](ExportDatasetDialog &d) {
+            d.selectFormat(format);
+            d.fileNameEdit()->setText(name);
+            d.accept();
+            return d.result();
+        });
+        prompts.information.clear();
+        const auto outcome = c.run(table, nullptr);
+        ASSERT_TRUE(outcome.has_value()) << fileName;
+        EXPECT_EQ(outcome->status, ExportOutcome::Status::Canceled) << fileName;
+        EXPECT_EQ(bytesOf(name), "the old file") << fileName;
+        EXPECT_EQ(entriesOf(folder.path()), QStringList{fileName}) << "no temporary file left";
+        EXPECT_EQ(prompts.information, QStringList({"Data export was canceled by user."}));
+        EXPECT_EQ(canceling.open, 0) << "the progress display is closed";
+    }
+
+    // Without an old file a cancel leaves none.
     progress.cancelAt = 1;
     const QString name = dir.filePath(QStringLiteral("long.xml"));
-    const auto outcome = command(ExportFormat::Xml, name)->run(table, nullptr);
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->status, ExportOutcome::Status::Canceled);
+    command(ExportFormat::Xml, name)->run(table, nullptr);
     EXPECT_FALSE(QFileInfo::exists(name));
-    EXPECT_EQ(prompts.information, QStringList({"Data export was canceled by user."}));
-    EXPECT_EQ(progress.open, 0) << "the progress display is closed";
 }
 
 TEST_F(ExportCommandTest, ProgressRunsToTheEndOfALongExport)

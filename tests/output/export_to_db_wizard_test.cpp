@@ -196,7 +196,7 @@ TEST_F(ExportToDbWizardTest, TwoDataSetExportLogsEachStepAndOpensTheDatabase)
     const QStringList second = logMessages(w->logPage()->logEdit());
     ASSERT_GE(second.size(), 2);
     EXPECT_EQ(second[0], "export started");
-    EXPECT_EQ(second[1], "deleted existing database file: " + file);
+    EXPECT_TRUE(second.contains("deleted existing database file: " + file));
     EXPECT_EQ(tablesOf(file), QStringList({"salt:1", "veg:2"}));
 }
 

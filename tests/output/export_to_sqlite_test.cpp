@@ -3,6 +3,7 @@
 #include "output/sqlite_export_run.h"
 #include "support/external_tool.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -195,10 +196,10 @@ TEST_F(SqliteExport, RunLogsEveryStep)
         runLog(options, {{&sample, "Dataset1"}, {&unmapped, "Dataset2"}, {&sample, "Dataset3"}});
     ASSERT_EQ(log.size(), 11) << log.join('\n').toStdString();
     EXPECT_EQ(log.mid(0, 10),
-              QStringList({"export started", "deleted existing database file: " + db,
-                           "exporting into table: Dataset1...", "  completed.",
+              QStringList({"export started", "exporting into table: Dataset1...", "  completed.",
                            "exporting into table: Dataset2...", "  error: near \")\": syntax error",
-                           "exporting into table: Dataset3...", "  completed.", "export completed",
+                           "exporting into table: Dataset3...", "  completed.",
+                           "deleted existing database file: " + db, "export completed",
                            "database file name: " + db}));
     EXPECT_TRUE(QRegularExpression("^file size: [0-9.,]+ KB$").match(log[10]).hasMatch())
         << log[10].toStdString();
@@ -206,6 +207,27 @@ TEST_F(SqliteExport, RunLogsEveryStep)
               QStringLiteral("Dataset1\nDataset3"));
     EXPECT_EQ(shell(db, "SELECT name, price, \"when\", ok FROM Dataset1 ORDER BY rowid"),
               QStringLiteral("apple|-0.5||0\npear|1234.5|2014-03-01 13:05:09|1"));
+}
+
+TEST_F(SqliteExport, AnOverwrittenDatabaseIsReplacedOnlyWhenTheRunEnds)
+{
+    ASSERT_EQ(shell(db, "CREATE TABLE old(a); INSERT INTO old VALUES (1)"), QString());
+    const MemoryTable sample = makeSampleTable();
+    SqliteExportRun::Options options;
+    options.fileName = db;
+    options.overwrite = true;
+    QStringList seenDuringTheRun;
+    SqliteExportRun::run(options, {{&sample, "fruit"}}, [&](const QString &line) {
+        if (line.startsWith("exporting into table: "))
+            seenDuringTheRun << shell(db, "SELECT name FROM sqlite_master");
+    });
+    EXPECT_EQ(seenDuringTheRun, QStringList{"old"}) << "the old database stays while the new "
+                                                       "one is written";
+    EXPECT_EQ(shell(db, "SELECT name FROM sqlite_master"), QStringLiteral("fruit"));
+    EXPECT_EQ(shell(db, "SELECT count(*) FROM fruit"), QStringLiteral("2"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"out.db"})
+        << "no temporary database or journal left";
 }
 
 TEST_F(SqliteExport, RunReportsADatabaseThatCannotBeOpened)

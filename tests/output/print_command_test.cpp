@@ -9,6 +9,7 @@
 #include "support/fake_export_prompts.h"
 #include "support/fake_message_service.h"
 #include "support/fake_progress_display.h"
+#include "support/folder_state.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -201,6 +202,48 @@ TEST_F(PrintCommandTest, PrintingAndExportToPdfDrawEveryPage)
         EXPECT_EQ(text.count('\f'), pages) << "one form feed per page";
     }
     EXPECT_TRUE(prompts.information.isEmpty());
+    EXPECT_EQ(progress.open, 0);
+}
+
+TEST_F(PrintCommandTest, ACancelledPdfLeavesNoFileOrTheOldOneAndSaysItWasCancelled)
+{
+    const MemoryTable table = numbers(3000);
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
+    ASSERT_TRUE(putBytes(kept, "old pdf"));
+    ASSERT_TRUE(putBytes(printed, "old print"));
+    command([&](ReportPreviewDialog &p) {
+        ASSERT_GT(p.pageView()->pageCount(), 2);
+        for (const QString &target : {kept, fresh}) {
+            prompts.saveAnswer = target;
+            progress.cancelAt = progress.advances + 2; // on the second page
+            p.action("actExportPDF")->trigger();
+        }
+        // Printed to a file, the same.
+        p.setPrintDialog([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        progress.cancelAt = progress.advances + 2;
+        p.action("actPrint")->trigger();
+        // No to the question writes nothing.
+        progress.cancelAt = 0;
+        prompts.confirmAnswer = false;
+        prompts.saveAnswer = kept;
+        p.action("actExportPDF")->trigger();
+    }).run(table, nullptr);
+
+    EXPECT_EQ(bytesOf(kept), "old pdf");
+    EXPECT_EQ(bytesOf(printed), "old print");
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(prompts.information, QStringList({"Export to PDF was canceled by user.",
+                                                "Export to PDF was canceled by user."}));
+    const QString question = QStringLiteral("The file (%1) exists.  Do you want to overwrite it?");
+    EXPECT_EQ(prompts.questions, QStringList({question.arg(kept), question.arg(kept)}));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList({"kept.pdf", "printed.pdf", "reportsettings.ini"}))
+        << "no temporary file left";
     EXPECT_EQ(progress.open, 0);
 }
 

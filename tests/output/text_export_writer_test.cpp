@@ -158,7 +158,7 @@ TEST(TextExport, CancelAndFailureAreReported)
         t, file, QLatin1Char('\t'), false, [](std::int64_t, std::int64_t) { return false; });
     EXPECT_EQ(canceled.status, ExportOutcome::Status::Canceled);
     EXPECT_EQ(canceled.userMessage(), QStringLiteral("Data export was canceled by user."));
-    EXPECT_TRUE(readUtf16LeFile(file).startsWith(u"a\r\n0\r\n1\r\n")) << "partial file is kept";
+    EXPECT_FALSE(QFile::exists(file)) << "no partial file is left";
 
     const ExportOutcome failed =
         TextExportWriter().write(t, dir.filePath("missing/out.txt"), QLatin1Char('\t'), false);

@@ -12,6 +12,8 @@
 #include "query/widgets/results_view.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "support/cli_harness.h"
+#include "support/file_size_limit.h"
+#include "support/folder_state.h"
 #include "support/timer_flush.h"
 #include "support/wizard_fixture.h"
 #include "support/zip_layout.h"
@@ -24,7 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace rowcrate;
 using namespace rowcrate::test;
@@ -243,6 +247,67 @@ TEST_F(CreatePackageWizardTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(prompts.questions.size(), 4);
     ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
     EXPECT_GT(QFileInfo(target).size(), 100);
+}
+
+TEST_F(CreatePackageWizardTest, YesKeepsTheOldPackageUntilTheNewOneIsComplete)
+{
+    openTwoWindows();
+    auto w = makeWizard();
+    w->next();
+    const QString target = path("kept.rcb");
+    ASSERT_TRUE(putBytes(target, "the old package"));
+    prompts.answers = {true};
+    w->optionsPage()->fileNameEdit()->setText(target);
+    w->next();
+    ASSERT_EQ(w->currentId(), DataSetWizard::CompletePage);
+    EXPECT_EQ(bytesOf(target), "the old package") << "agreeing deletes nothing yet";
+
+    // A run that cannot write its package (a full disk) leaves the old one.
+    {
+        const FileSizeLimit diskFull(2048);
+        ASSERT_TRUE(diskFull.active());
+        ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    }
+    EXPECT_EQ(messages.shown.size(), 1) << "the failure is reported";
+    EXPECT_EQ(bytesOf(target), "the old package");
+    EXPECT_TRUE(entriesOf(m_dir.path()).filter("kept.rcb.").isEmpty())
+        << entriesOf(m_dir.path()).join(' ').toStdString();
+
+    // Another try with room to write replaces it.
+    w->back();
+    w->next();
+    ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    EXPECT_EQ(readBack(target).dataSets.size(), 4u);
+}
+
+// "< Back", "Finish" and closing the window wait while the last page runs, also in the pause
+// before its timer starts the run: the run never writes behind another page or a closed wizard.
+TEST_F(CreatePackageWizardTest, TheLastPageCannotBeLeftBeforeItsRunHasEnded)
+{
+    openTwoWindows();
+    auto w = makeWizard();
+    w->next();
+    w->optionsPage()->fileNameEdit()->setText(path("out.rcb"));
+    w->next();
+    ASSERT_EQ(w->currentId(), DataSetWizard::CompletePage);
+    ASSERT_TRUE(w->logPage()->exportTimer()->isActive()) << "inside the pause";
+
+    QTest::mouseClick(w->button(QWizard::BackButton), Qt::LeftButton);
+    EXPECT_EQ(w->currentId(), DataSetWizard::CompletePage);
+    QTest::mouseClick(w->button(QWizard::FinishButton), Qt::LeftButton);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    w->windowHandle()->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->result(), 0);
+
+    ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    EXPECT_EQ(w->currentId(), DataSetWizard::CompletePage);
+    EXPECT_EQ(logMessages(w->logPage()->logEdit()).value(0), "export started");
+    EXPECT_TRUE(QFileInfo::exists(path("out.rcb")));
+    ASSERT_TRUE(w->button(QWizard::FinishButton)->isEnabled());
+    QTest::mouseClick(w->button(QWizard::FinishButton), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
 TEST_F(CreatePackageWizardTest, WritesTheCheckedDataSetsNumberedWithoutGapsAndLogsEachStep)

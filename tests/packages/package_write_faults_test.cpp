@@ -275,3 +275,28 @@ TEST(PackageWriteFaults, RowsTheTableRefusesLeaveOnlyThatDataSetWithoutItsTable)
     const std::vector<std::pair<int, qsizetype>> expected{{0, -1}, {1, 4}};
     EXPECT_EQ(read, expected);
 }
+
+// A run told to stop (the command-line tool's signal) once the package is written leaves the
+// file it would have replaced.
+TEST(PackageWriteFaults, AStopBeforeThePackageTakesItsPlaceLeavesTheOldOne)
+{
+    QTemporaryDir work;
+    const QString target = QDir(work.path()).filePath("out.rcb");
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    const MemoryTable table = incompressibleTable(3);
+    std::vector<PackageDataSetInput> inputs(1);
+    inputs[0].table = &table;
+    PackageWriteOptions options;
+    options.outputPath = target;
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const QByteArray old = fileBytes(target);
+
+    int asked = 0;
+    options.stopRequested = [&asked] { return ++asked > 0; };
+    options.comments = QStringLiteral("a different package");
+    EXPECT_FALSE(PackageWriter().write(inputs, options, *store, {}).success);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.rcb"});
+}

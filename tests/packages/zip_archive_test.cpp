@@ -310,6 +310,16 @@ TEST_F(ZipArchiveTest, TargetAppearsOnlyWhenWritingSucceeds)
         ASSERT_TRUE(writer.create(target, {}, 2).ok());
         EXPECT_EQ(writer.close().error, ZipError::InvalidArgument);
     }
+    // Written completely, but told at the end not to take the target's place.
+    {
+        ZipArchiveWriter writer;
+        ASSERT_TRUE(writer.create(target, {}, 2).ok());
+        ASSERT_TRUE(writer.addData("summary", "s").ok());
+        bool asked = false;
+        EXPECT_FALSE(writer.close([&] { return !(asked = true); }).ok());
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(writer.isOpen());
+    }
     EXPECT_EQ(readFile(target), "previous package");
     EXPECT_EQ(folderListing(), QStringList{"package.rcb"});
 

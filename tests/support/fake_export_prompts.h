@@ -7,7 +7,8 @@
 namespace rowcrate::test
 {
 
-/// Answers file prompts with set names and records every prompt and information text.
+/// Answers file prompts with set names and questions with `confirmAnswer`, and records every
+/// prompt, question and information text.
 class FakeExportPrompts : public ExportPrompts
 {
   public:
@@ -29,10 +30,17 @@ class FakeExportPrompts : public ExportPrompts
         openPrompts.append({current, filter, selectedFilter});
         return openAnswer;
     }
+    bool confirm(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return confirmAnswer;
+    }
     void showInformation(QWidget *, const QString &text) override { information << text; }
 
     QString saveAnswer;
     QString openAnswer;
+    bool confirmAnswer = true;
+    QStringList questions;
     QList<Prompt> savePrompts;
     QList<Prompt> openPrompts;
     QStringList information;

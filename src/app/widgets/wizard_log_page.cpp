@@ -38,6 +38,9 @@ WizardLogPage::WizardLogPage(QWidget *parent) : QWizardPage(parent)
 
 void WizardLogPage::initializePage()
 {
+    // Running from this moment: in the pause before the work starts "< &Back" and "&Finish"
+    // could otherwise leave the page, and the work would then run behind another one.
+    setRunning(true);
     // The page paints before the work starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_timer->start();
@@ -48,6 +51,8 @@ void WizardLogPage::timerExportTimer()
     m_timer->stop();
     if (m_run)
         m_run();
+    if (m_running)
+        setRunning(false);
 }
 
 bool WizardLogPage::isComplete() const

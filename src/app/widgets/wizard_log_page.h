@@ -18,9 +18,10 @@ namespace rowcrate
  * font and the one-shot timer `timerExport` (200 ms). Entering the page lets it paint, then
  * starts the timer; the timer's tick runs the wizard's work once.
  *
- * While the work runs (setRunning(true)) "< &Back" and "&Finish" are disabled and the wizard
- * cannot be closed. Each log line is stamped (LogLine), the caret follows the end and pending
- * paint events are processed so the log stays current; user input waits until the run ends.
+ * From entering the page until the work has ended (setRunning(true)) "< &Back" and "&Finish"
+ * are disabled and the wizard cannot be closed. Each log line is stamped (LogLine), the caret
+ * follows the end and pending paint events are processed so the log stays current; user input
+ * waits until the run ends.
  */
 class WizardLogPage : public QWizardPage
 {

@@ -16,6 +16,9 @@ QString promptForFile(QWidget *parent, QFileDialog::AcceptMode mode, const QStri
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
+    // The commands ask about replacing a file themselves, for the name they will really write
+    // (the format's extension may still be added).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     const QStringList filters = toQtNameFilters(filter);
@@ -42,6 +45,13 @@ QString DialogExportPrompts::openFileName(QWidget *parent, const QString &curren
                                           const QString &filter, int selectedFilter)
 {
     return promptForFile(parent, QFileDialog::AcceptOpen, current, filter, selectedFilter);
+}
+
+bool DialogExportPrompts::confirm(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, QObject::tr("Confirm"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void DialogExportPrompts::showInformation(QWidget *parent, const QString &text)

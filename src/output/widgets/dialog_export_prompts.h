@@ -5,7 +5,7 @@
 namespace rowcrate
 {
 
-/// Export prompts through the desktop's file dialogs and a standard information box.
+/// Export prompts through the desktop's file dialogs and standard message boxes.
 class DialogExportPrompts : public ExportPrompts
 {
   public:
@@ -13,6 +13,7 @@ class DialogExportPrompts : public ExportPrompts
                          int selectedFilter) override;
     QString openFileName(QWidget *parent, const QString &current, const QString &filter,
                          int selectedFilter) override;
+    bool confirm(QWidget *parent, const QString &text) override;
     void showInformation(QWidget *parent, const QString &text) override;
 };
 

@@ -7,7 +7,6 @@
 #include "output/widgets/export_prompts.h"
 #include "output/widgets/progress_display.h"
 
-#include <QFile>
 #include <QScopeGuard>
 
 namespace rowcrate
@@ -44,9 +43,7 @@ ExportOutcome ExportCommand::exportTable(const MemoryTable &table, const ExportS
             return m_progress.advance(done, total);
         });
     }
-    // Half a file is of no use to anyone.
-    if (outcome.status == ExportOutcome::Status::Canceled)
-        QFile::remove(settings.fileName);
+    // A cancelled or failed export left the chosen file as it was: nothing to clean up.
     report(outcome, settings.format, owner);
     return outcome;
 }

@@ -21,8 +21,9 @@ class SettingsStore;
  * "Export...": shows the export dialog over the query window and, on OK, writes the table in
  * its current display order with the busy cursor and a cancellable progress display. The
  * text, HTML and XML writers' outcome is shown as an information box; the spreadsheet formats
- * say nothing on success and report a failure as an error. A cancelled export removes the
- * file it had begun.
+ * say nothing on success and report a failure as an error. The writers replace a file only
+ * when the new one is complete, so a cancelled or failed export leaves the chosen file as it
+ * was (or absent).
  */
 class ExportCommand
 {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -208,6 +209,13 @@ void ExportDatasetDialog::accept()
     if (m_edtExportFileName->text().trimmed().isEmpty()) {
         m_messages.showErrorBox(tr("File name not entered."),
                                 tr("Enter a valid file name to save the data set in."));
+        m_edtExportFileName->setFocus();
+        return;
+    }
+    const QString &fileName = m_settings.fileName;
+    if (QFileInfo::exists(fileName) &&
+        !m_prompts.confirm(
+            this, tr("The file (%1) exists.  Do you want to overwrite it?").arg(fileName))) {
         m_edtExportFileName->setFocus();
         return;
     }

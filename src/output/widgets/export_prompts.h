@@ -8,9 +8,9 @@ namespace rowcrate
 {
 
 /**
- * What the data-set export asks of the desktop besides its own dialog: the file dialogs of
- * the dialog's two file-name editors and the writers' information box. Tests replace it with a
- * recorder.
+ * What the data-set export and the preview's PDF export ask of the desktop besides their own
+ * windows: the file dialogs of the file-name editors, the question before a file is replaced and
+ * the writers' information box. Tests replace it with a recorder.
  */
 class ExportPrompts
 {
@@ -24,6 +24,8 @@ class ExportPrompts
     /// An existing file to read (the HTML template); empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &current, const QString &filter,
                                  int selectedFilter) = 0;
+    /// A question with Yes and No (about replacing a file); true for Yes.
+    virtual bool confirm(QWidget *parent, const QString &text) = 0;
     /// The writers' outcome: success, failure or cancel text, in an information box.
     virtual void showInformation(QWidget *parent, const QString &text) = 0;
 };

@@ -1,5 +1,7 @@
 #include "output/widgets/progress_dialog_display.h"
 
+#include "core/widgets/work_input_guard.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -12,7 +14,9 @@ ProgressDialogDisplay::~ProgressDialogDisplay() = default;
 void ProgressDialogDisplay::begin(QWidget *owner, const QString &label, qint64 total)
 {
     Q_UNUSED(total);
+    m_guard = std::make_unique<WorkInputGuard>();
     m_dialog = std::make_unique<QProgressDialog>(label, QObject::tr("Cancel"), 0, kSteps, owner);
+    m_guard->setAllowed(m_dialog.get());
     m_dialog->setObjectName(QStringLiteral("frmProgress"));
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
     m_dialog->setWindowModality(Qt::WindowModal);
@@ -37,6 +41,7 @@ bool ProgressDialogDisplay::advance(qint64 done, qint64 total)
 void ProgressDialogDisplay::end()
 {
     m_dialog.reset();
+    m_guard.reset();
 }
 
 } // namespace rowcrate

@@ -9,9 +9,13 @@ class QProgressDialog;
 namespace rowcrate
 {
 
+class WorkInputGuard;
+
 /**
  * Progress in a window-modal progress dialog with a Cancel button, shown only when the
- * operation lasts longer than half a second.
+ * operation lasts longer than half a second. From begin() to end() a WorkInputGuard keeps all
+ * input but the dialog's away and puts off closing a window, also in the half second before
+ * the dialog shows: the events advance() lets run cannot free or change what the work reads.
  */
 class ProgressDialogDisplay : public ProgressDisplay
 {
@@ -28,6 +32,7 @@ class ProgressDialogDisplay : public ProgressDisplay
 
   private:
     std::unique_ptr<QProgressDialog> m_dialog;
+    std::unique_ptr<WorkInputGuard> m_guard;
 };
 
 } // namespace rowcrate

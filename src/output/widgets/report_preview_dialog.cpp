@@ -1,5 +1,6 @@
 #include "output/widgets/report_preview_dialog.h"
 
+#include "core/pending_file.h"
 #include "output/report_layout.h"
 #include "output/report_renderer.h"
 #include "output/widgets/export_prompts.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -201,33 +203,60 @@ void ReportPreviewDialog::zoomTextChosen()
     showZoom(m_view->zoomFactor());
 }
 
-bool ReportPreviewDialog::printTo(QPrinter &printer)
+ReportPreviewDialog::Outcome ReportPreviewDialog::drawAll(QPagedPaintDevice &device,
+                                                          const QString &label)
 {
-    m_layout.paginate(ReportRenderer::pageSizeOf(printer));
-    m_progress.begin(this, tr("Printing..."), m_layout.pageCount());
+    m_layout.paginate(ReportRenderer::pageSizeOf(device));
+    m_progress.begin(this, label, m_layout.pageCount());
     const auto end = qScopeGuard([this] {
         m_progress.end();
         repaginate();
     });
-    return m_renderer->render(
-        printer, [this](qint64 done, qint64 total) { return m_progress.advance(done, total); });
+    bool canceled = false;
+    const bool drawn = m_renderer->render(device, [this, &canceled](qint64 done, qint64 total) {
+        canceled = !m_progress.advance(done, total);
+        return !canceled;
+    });
+    if (canceled)
+        return Outcome::Canceled;
+    return drawn ? Outcome::Done : Outcome::Failed;
 }
 
-bool ReportPreviewDialog::exportPdf(const QString &fileName)
+ReportPreviewDialog::Outcome ReportPreviewDialog::printTo(QPrinter &printer)
 {
-    QPdfWriter pdf(fileName);
-    pdf.setCreator(QStringLiteral("Rowcrate"));
-    pdf.setResolution(300);
-    pdf.setPageLayout(m_printer->pageLayout());
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    m_layout.paginate(ReportRenderer::pageSizeOf(pdf));
-    m_progress.begin(this, tr("Drawing pages..."), m_layout.pageCount());
-    const auto end = qScopeGuard([this] {
-        m_progress.end();
-        repaginate();
-    });
-    return m_renderer->render(
-        pdf, [this](qint64 done, qint64 total) { return m_progress.advance(done, total); });
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty())
+        return drawAll(printer, tr("Printing..."));
+    // Printed to a file: it replaces an existing one only when every page is in it.
+    PendingFile file(target);
+    if (!file.reserve())
+        return Outcome::Failed;
+    printer.setOutputFileName(file.path());
+    const Outcome outcome = drawAll(printer, tr("Printing..."));
+    printer.setOutputFileName(target);
+    if (outcome != Outcome::Done)
+        return outcome;
+    return file.commit() ? Outcome::Done : Outcome::Failed;
+}
+
+ReportPreviewDialog::Outcome ReportPreviewDialog::exportPdf(const QString &fileName)
+{
+    PendingFile file(fileName);
+    if (!file.open())
+        return Outcome::Failed;
+    Outcome outcome = Outcome::Failed;
+    {
+        QPdfWriter pdf(file.device());
+        pdf.setCreator(QStringLiteral("Rowcrate"));
+        pdf.setResolution(300);
+        pdf.setPageLayout(m_printer->pageLayout());
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        outcome = drawAll(pdf, tr("Drawing pages..."));
+    }
+    // A cancelled or failed file is discarded with `file`; an existing one stays as it was.
+    if (outcome != Outcome::Done)
+        return outcome;
+    return file.commit() ? Outcome::Done : Outcome::Failed;
 }
 
 void ReportPreviewDialog::print()
@@ -256,8 +285,20 @@ void ReportPreviewDialog::exportPdfCommand()
     const QString target = fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
                                ? fileName
                                : fileName + QStringLiteral(".pdf");
-    if (!exportPdf(target))
+    if (QFileInfo::exists(target) &&
+        !m_prompts.confirm(this,
+                           tr("The file (%1) exists.  Do you want to overwrite it?").arg(target)))
+        return;
+    switch (exportPdf(target)) {
+    case Outcome::Done:
+        break;
+    case Outcome::Canceled:
+        m_prompts.showInformation(this, tr("Export to PDF was canceled by user."));
+        break;
+    case Outcome::Failed:
         m_prompts.showInformation(this, tr("The PDF file %1 could not be written.").arg(target));
+        break;
+    }
 }
 
 } // namespace rowcrate

@@ -8,6 +8,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QSpinBox;
 class QToolBar;
@@ -53,14 +54,19 @@ class ReportPreviewDialog : public QDialog
     QLabel *pageCountLabel() const { return m_pageCount; }
     QAction *action(const char *name) const;
 
-    /// Draws every page on the printer; false when cancelled or the printer failed.
-    bool printTo(QPrinter &printer);
-    /// Writes every page to a PDF file on the current paper; false when it failed or was
-    /// cancelled.
-    bool exportPdf(const QString &fileName);
+    /// How drawing every page ended.
+    enum class Outcome { Done, Failed, Canceled };
+
+    /// Draws every page on the printer. Printed to a file, the file replaces an existing one
+    /// only when every page is in it.
+    Outcome printTo(QPrinter &printer);
+    /// Writes every page to a PDF file on the current paper; a cancelled or failed export leaves
+    /// an existing file as it was and no new one.
+    Outcome exportPdf(const QString &fileName);
 
   private:
     void buildToolBar();
+    Outcome drawAll(QPagedPaintDevice &device, const QString &label);
     void print();
     void pageSetup();
     void exportPdfCommand();

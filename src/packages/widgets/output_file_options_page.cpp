@@ -1,5 +1,6 @@
 #include "packages/widgets/output_file_options_page.h"
 
+#include "core/pending_file.h"
 #include "core/widgets/scoped_busy_cursor.h"
 #include "dialogs/widgets/wizard_prompts.h"
 #include "packages/package_file_name.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -164,6 +164,12 @@ bool OutputFileOptionsPage::validatePage()
     return clearTarget(outputName());
 }
 
+bool OutputFileOptionsPage::canReplace(const QString &fileName)
+{
+    PendingFile probe(fileName);
+    return probe.reserve();
+}
+
 bool OutputFileOptionsPage::clearTarget(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
@@ -171,16 +177,16 @@ bool OutputFileOptionsPage::clearTarget(const QString &fileName)
     if (!m_prompts.confirm(this,
                            tr("The file (%1) exists.  Do you want to overwrite it?").arg(fileName)))
         return false;
-    QFile::remove(fileName);
-    if (QFileInfo::exists(fileName)) {
+    // The old file stays until the new package replaces it, so a failed run keeps it; what is
+    // checked here is that it can be replaced, the way the writer will do it.
+    if (!canReplace(fileName)) {
         {
             ScopedBusyCursor busy;
             m_prompts.pause(kDeleteRetryMs);
         }
         QCoreApplication::processEvents();
-        QFile::remove(fileName);
     }
-    if (!QFileInfo::exists(fileName))
+    if (!QFileInfo::exists(fileName) || canReplace(fileName))
         return true;
     m_prompts.notice(this, tr("%1 could not delete the file (%2).  Please enter another file name.")
                                .arg(QStringLiteral("Rowcrate Viewer"), fileName));

@@ -24,8 +24,9 @@ class WizardPrompts;
  * "&Next >" is enabled exactly when the trimmed file name is not empty and either encryption is
  * off or the first password is not empty and equals the confirmation. Leaving the page with
  * "&Next >" checks the name: it must not be empty, it gets ".rcb" unless it has that extension,
- * and an existing file of that name is deleted only when the user agrees (one retry after two
- * seconds when it will not go). The prompts must outlive the page.
+ * and an existing file of that name is replaced only when the user agrees and it can be (one
+ * retry after two seconds when it cannot). The file itself stays until the new package is
+ * complete. The prompts must outlive the page.
  */
 class OutputFileOptionsPage : public QWizardPage
 {
@@ -59,8 +60,10 @@ class OutputFileOptionsPage : public QWizardPage
   private:
     void edtFileNameChange();
     void browse();
-    /// Deletes an existing file after asking; false when the page must stay.
+    /// Asks before an existing file is replaced and checks that it can be; false when the page
+    /// must stay.
     bool clearTarget(const QString &fileName);
+    static bool canReplace(const QString &fileName);
 
     WizardPrompts &m_prompts;
     QLineEdit *m_fileName = nullptr;

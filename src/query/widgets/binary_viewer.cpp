@@ -1,8 +1,8 @@
 #include "query/widgets/binary_viewer.h"
 
-#include "core/format_byte_size.h"
-
 #include "core/file_dialog_filter.h"
+#include "core/format_byte_size.h"
+#include "core/pending_file.h"
 #include "query/widgets/file_type_icon.h"
 
 #include <QAction>
@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryFile>
@@ -280,9 +279,8 @@ bool BinaryViewer::saveContent()
 // All or nothing: a failed write leaves neither a partial file nor a changed old one.
 bool BinaryViewer::writeFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_content) == m_content.size() &&
-        file.commit())
+    PendingFile file(path);
+    if (file.open() && file.device()->write(m_content) == m_content.size() && file.commit())
         return true;
     *error = tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
     return false;

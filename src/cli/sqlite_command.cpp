@@ -113,7 +113,7 @@ QString SqliteCommand::help()
         "  --dataset N            copy data set N (1 = the first); may be repeated\n"
         "  --table NAME           the table for the --dataset before it (default dsN)\n"
         "Options:\n"
-        "  --overwrite            delete an existing DB first\n"
+        "  --overwrite            replace an existing DB (once the new one is written)\n"
         "  --keep-tables          add the rows to existing tables instead of dropping\n"
         "                         and making them anew\n"
         "  --no-exclusive         do not hold the database locked while writing\n"
@@ -157,8 +157,8 @@ int SqliteCommand::run(const QStringList &arguments)
             items.push_back({&it->second.table, t.tableName.value_or(it->second.tableName)});
     }
 
-    // The run reports failures only in its log: "  error: " under a table, or
-    // before the tables when the old file could not be deleted.
+    // The run reports failures only in its log: "  error: " under a table, or about the old
+    // file (before the tables, or at the end when the new database could not replace it).
     int failedTables = 0;
     bool inTable = false;
     bool deleteFailed = false;
@@ -166,6 +166,8 @@ int SqliteCommand::run(const QStringList &arguments)
     const auto log = [&](const QString &line) {
         if (line.startsWith(QLatin1String("exporting into table: ")))
             inTable = true;
+        else if (line.startsWith(QLatin1String("  error: failed to delete database file")))
+            deleteFailed = true;
         else if (line.startsWith(QLatin1String("  error: ")) && inTable)
             ++failedTables;
         else if (line.startsWith(QLatin1String("  error: ")))

@@ -107,8 +107,10 @@ bool PendingFile::reserve()
 
 bool PendingFile::create(bool keepOpen)
 {
-    if (!m_path.isEmpty() || m_committed)
-        return fail(QStringLiteral("\"%1\" is already being written.").arg(m_target));
+    if (!m_path.isEmpty() || m_committed) {
+        m_error = QStringLiteral("\"%1\" is already being written.").arg(m_target);
+        return false; // the file begun stays
+    }
     m_error.clear();
     m_writeFailed = false;
     const QFileInfo target(m_target);

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
   libqscintilla2-qt6-dev
-  libzip-dev zlib1g-dev
+  libzip-dev zlib1g-dev libssl-dev
   libsqlite3-dev sqlite3
   libsimpleini-dev
   libxlsxwriter-dev

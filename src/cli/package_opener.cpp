@@ -6,19 +6,21 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace rowcrate
 {
 
 namespace
 {
 
-bool summaryIsEncrypted(const QString &path)
+bool anyEntryIsEncrypted(const QString &path)
 {
     ZipArchiveReader zip;
     if (!zip.open(path).ok())
         return false;
-    const ZipArchiveReader::Entry *summary = zip.findEntry(QStringLiteral("summary"));
-    return summary && summary->encrypted;
+    return std::any_of(zip.entries().cbegin(), zip.entries().cend(),
+                       [](const ZipArchiveReader::Entry &entry) { return entry.encrypted; });
 }
 
 } // namespace
@@ -45,7 +47,7 @@ PackageOpener::Result PackageOpener::open(const QString &path, const QString &pa
         return PasswordSource::askTerminal(prompt, typed, &promptError);
     });
     const PackageTester::Result tested = tester.test(path);
-    result.isProtected = summaryIsEncrypted(path);
+    result.isProtected = anyEntryIsEncrypted(path);
     switch (tested.outcome) {
     case PackageTester::Outcome::Package:
         result.ok = true;

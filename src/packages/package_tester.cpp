@@ -8,6 +8,22 @@ namespace {
 
 constexpr qint64 kMaxSummaryBytes = qint64(256) << 20;
 
+/// The smallest encrypted entry, preferring one with content; nullptr when none is encrypted.
+const ZipArchiveReader::Entry *smallestEncryptedEntry(const ZipArchiveReader &zip)
+{
+    const ZipArchiveReader::Entry *smallest = nullptr;
+    for (const ZipArchiveReader::Entry &entry : zip.entries()) {
+        if (!entry.encrypted)
+            continue;
+        const auto key = [](const ZipArchiveReader::Entry *e) {
+            return std::pair(e->size == 0, e->compressedSize);
+        };
+        if (!smallest || key(&entry) < key(smallest))
+            smallest = &entry;
+    }
+    return smallest;
+}
+
 /// Closes the archive whatever path the test takes.
 struct ArchiveCloser {
     ZipArchiveReader &zip;
@@ -17,6 +33,21 @@ struct ArchiveCloser {
 } // namespace
 
 PackageTester::PackageTester(PasswordPrompt prompt) : m_prompt(std::move(prompt)) {}
+
+bool PackageTester::opensEncryptedEntries()
+{
+    // A summary in the clear says nothing of the password the other entries need: one of them
+    // is tried, and the password asked for (once) when the one at hand does not open it.
+    const ZipArchiveReader::Entry *probe = smallestEncryptedEntry(m_zip);
+    if (!probe || m_zip.verify(probe->name).ok())
+        return true;
+    const QString name = probe->name; // the entry list stays, but keep no pointer across calls
+    QByteArray typed;
+    if (!m_prompt || !m_prompt(typed))
+        return false;
+    m_zip.setPassword(typed);
+    return m_zip.verify(name).ok();
+}
 
 PackageTester::Result PackageTester::test(const QString &path)
 {
@@ -53,7 +84,6 @@ PackageTester::Result PackageTester::test(const QString &path)
     }
 
     result.success = !buffer.isEmpty();
-    result.password = m_zip.password();
     if (result.success) {
         result.outcome = Outcome::Package;
         result.errorText.clear();
@@ -61,11 +91,17 @@ PackageTester::Result PackageTester::test(const QString &path)
         if (!PackageTables::readSummary(buffer, summary, &result.errorText)) {
             result.success = false;
             result.outcome = Outcome::BadSummary;
+        } else if (!m_zip.findEntry(QStringLiteral("summary"))->encrypted &&
+                   !opensEncryptedEntries()) {
+            result.success = false;
+            result.outcome = Outcome::WrongPassword;
+            result.errorText = QStringLiteral("Wrong password entered.");
         }
     } else if (passwordAsked || buffer.isEmpty()) {
         result.outcome = Outcome::WrongPassword;
         result.errorText = QStringLiteral("Wrong password entered.");
     }
+    result.password = m_zip.password();
     return result;
 }
 

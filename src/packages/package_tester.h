@@ -12,7 +12,9 @@ namespace rowcrate {
 /// Tells whether a file is a package that opens with the password at hand,
 /// asking for a password at most once per test. Besides extracting the summary
 /// it reads it, so a file whose summary lists no data sets is refused before a
-/// window is made for it. The password confirmed last
+/// window is made for it. A summary in the clear over encrypted entries (another
+/// writer's choice) is not taken as a plain package: the smallest encrypted
+/// entry must open, and the password is asked for when it does not. The password confirmed last
 /// stays set for the next test, so a package opened again in the same run
 /// does not ask again.
 class PackageTester
@@ -45,8 +47,10 @@ public:
     QByteArray password() const { return m_zip.password(); }
 
 private:
-    PasswordPrompt m_prompt;
-    ZipArchiveReader m_zip;
+  bool opensEncryptedEntries();
+
+  PasswordPrompt m_prompt;
+  ZipArchiveReader m_zip;
 };
 
 } // namespace rowcrate

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <algorithm>
+#include <openssl/evp.h>
 #include <vector>
 #include <zip.h>
 
@@ -95,6 +97,39 @@ ZipResult entryFailure(const ZipArchiveReader::Entry &entry, const zip_error_t *
     return ZipResult::failure(
         ZipError::Damaged,
         QStringLiteral("The entry \"%1\" is damaged: %2").arg(entry.name, errorText(error)));
+}
+
+// The WinZip AES form: salt, password check value, encrypted data, authentication code.
+constexpr int kAesCheckLength = 2;
+constexpr int kAesCodeLength = 10;
+constexpr int kAesKeyRounds = 1000;
+
+bool isAes(int encryptionMethod)
+{
+    return encryptionMethod == ZIP_EM_AES_128 || encryptionMethod == ZIP_EM_AES_192 ||
+           encryptionMethod == ZIP_EM_AES_256;
+}
+
+/// Bytes of the key; the salt is half as long.
+int aesKeyLength(int encryptionMethod)
+{
+    switch (encryptionMethod) {
+    case ZIP_EM_AES_128:
+        return 16;
+    case ZIP_EM_AES_192:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+ZipResult authenticationFailure(const ZipArchiveReader::Entry &entry)
+{
+    return ZipResult::failure(
+        ZipError::WrongPassword,
+        QStringLiteral("The entry \"%1\" failed its authentication check: it was changed or "
+                       "damaged after it was written, or the password is wrong.")
+            .arg(entry.name));
 }
 
 ZipResult overflowFailure(const ZipArchiveReader::Entry &entry)
@@ -226,6 +261,11 @@ ZipResult ZipArchiveReader::readEntry(qsizetype index, const ChunkSink &sink)
             QStringLiteral("The entry \"%1\" uses an encryption method that cannot be read (%2).")
                 .arg(entry.name)
                 .arg(entry.encryptionMethod));
+    if (entry.encrypted && isAes(entry.encryptionMethod)) {
+        const ZipResult authentic = checkAuthentication(index);
+        if (!authentic.ok())
+            return authentic;
+    }
     const char *password = m_password.isEmpty() ? nullptr : m_password.constData();
     FilePtr file(zip_fopen_index_encrypted(m_archive.get(), index, 0, password));
     if (!file)
@@ -257,6 +297,81 @@ ZipResult ZipArchiveReader::readEntry(qsizetype index, const ChunkSink &sink)
                                   text);
     }
     return ZipResult::success();
+}
+
+ZipResult ZipArchiveReader::checkAuthentication(qsizetype index)
+{
+    // libzip checks an AES entry's authentication code only when a read reaches the end of its
+    // decryption, and reading a deflated entry stops where the deflate stream ends, one read
+    // short of that: a changed code, or changed data that still inflates, went unnoticed. So
+    // the code is checked here, on the raw entry: HMAC-SHA1 over the encrypted data, with the
+    // key the format derives from the password and the entry's salt.
+    const Entry &entry = m_entries[index];
+    if (m_password.isEmpty())
+        return ZipResult::success(); // opening the entry reports the missing password
+    const int keyLength = aesKeyLength(entry.encryptionMethod);
+    const int saltLength = keyLength / 2;
+    const qint64 dataLength = entry.compressedSize - saltLength - kAesCheckLength - kAesCodeLength;
+    const ZipResult damaged = ZipResult::failure(
+        ZipError::Damaged,
+        QStringLiteral("The entry \"%1\" is damaged: its encrypted data ends early.")
+            .arg(entry.name));
+    if (dataLength < 0)
+        return damaged;
+    FilePtr file(zip_fopen_index(m_archive.get(), index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED));
+    if (!file)
+        return entryFailure(entry, zip_get_error(m_archive.get()));
+    const auto readExactly = [&file](char *data, qint64 size) {
+        while (size > 0) {
+            const zip_int64_t got = zip_fread(file.get(), data, zip_uint64_t(size));
+            if (got <= 0)
+                return false;
+            data += got;
+            size -= got;
+        }
+        return true;
+    };
+    QByteArray header(saltLength + kAesCheckLength, Qt::Uninitialized);
+    if (!readExactly(header.data(), header.size()))
+        return damaged;
+    // OpenSSL's key derivation (about 4 ms per entry here; Qt's took twice as long).
+    QByteArray keys(2 * keyLength + kAesCheckLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(m_password.constData(), int(m_password.size()),
+                          reinterpret_cast<const unsigned char *>(header.constData()), saltLength,
+                          kAesKeyRounds, EVP_sha1(), int(keys.size()),
+                          reinterpret_cast<unsigned char *>(keys.data())) != 1)
+        return ZipResult::failure(
+            ZipError::Io,
+            QStringLiteral("Cannot check the entry \"%1\": the key derivation failed.")
+                .arg(entry.name));
+    if (keys.right(kAesCheckLength) != header.right(kAesCheckLength))
+        return ZipResult::failure(
+            ZipError::WrongPassword,
+            QStringLiteral("Wrong password for the entry \"%1\".").arg(entry.name));
+    QMessageAuthenticationCode code(QCryptographicHash::Sha1, keys.mid(keyLength, keyLength));
+    std::vector<char> buffer(ChunkSize);
+    for (qint64 left = dataLength; left > 0;) {
+        const qint64 wanted = std::min<qint64>(ChunkSize, left);
+        if (!readExactly(buffer.data(), wanted))
+            return damaged;
+        code.addData(buffer.data(), wanted);
+        left -= wanted;
+    }
+    QByteArray stored(kAesCodeLength, Qt::Uninitialized);
+    if (!readExactly(stored.data(), stored.size()))
+        return damaged;
+    if (code.result().first(kAesCodeLength) != stored)
+        return authenticationFailure(entry);
+    return ZipResult::success();
+}
+
+ZipResult ZipArchiveReader::verify(const QString &name)
+{
+    qsizetype index = -1;
+    const ZipResult located = locate(name, NoLimit, index);
+    if (!located.ok())
+        return located;
+    return readEntry(index, [](const char *, qint64) { return true; });
 }
 
 ZipResult ZipArchiveReader::extract(const QString &name, QByteArray &out, qint64 maxBytes)

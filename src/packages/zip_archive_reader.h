@@ -27,7 +27,9 @@ namespace rowcrate
 /// Extraction never allocates or writes more than the entry's declared uncompressed size, and
 /// refuses an entry whose declared size is above the caller's limit. Because a wrong password
 /// passes the traditional check byte about once in 256 tries, corrupt data in an encrypted entry
-/// is reported as ZipError::WrongPassword. Nothing here throws; every failure is a ZipResult.
+/// is reported as ZipError::WrongPassword. An AES entry is extracted only once its
+/// authentication code matched (the same kind of failure otherwise). Nothing here throws; every
+/// failure is a ZipResult.
 class ZipArchiveReader
 {
   public:
@@ -62,6 +64,9 @@ class ZipArchiveReader
     void setPassword(const QByteArray &password) { m_password = password; }
     QByteArray password() const { return m_password; }
 
+    /// Reads the entry \a name through without keeping it: the password, the check values and
+    /// the size are checked as an extraction checks them.
+    ZipResult verify(const QString &name);
     /// Replaces \a out with the content of the entry \a name (at most \a maxBytes bytes).
     ZipResult extract(const QString &name, QByteArray &out, qint64 maxBytes);
     /// Writes the content of the entry \a name to \a targetPath in chunks. The file appears only
@@ -81,6 +86,8 @@ class ZipArchiveReader
     qsizetype indexOf(const QString &name) const;
     ZipResult locate(const QString &name, qint64 maxBytes, qsizetype &index) const;
     ZipResult readEntry(qsizetype index, const ChunkSink &sink);
+    /// Checks an AES entry's authentication code against its raw encrypted data.
+    ZipResult checkAuthentication(qsizetype index);
     /// Streams entry `index` into the open `target`; a failed write names `targetPath`.
     ZipResult writeEntry(qsizetype index, QFileDevice &target, const QString &targetPath);
 

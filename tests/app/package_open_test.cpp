@@ -13,6 +13,7 @@
 #include "support/fake_message_service.h"
 #include "support/fake_query_window.h"
 #include "support/main_window_fakes.h"
+#include "support/package_fixtures.h"
 #include "support/timer_flush.h"
 
 #include <QAction>
@@ -196,6 +197,28 @@ TEST_F(PackageOpenTest, EncryptedPackageAsksOnceInTheRunAndPassesTheUtf8Bytes)
     EXPECT_EQ(host.windows[1].password, password.toUtf8());
     EXPECT_EQ(host.opened, (QStringList{locked, locked, plain}));
     EXPECT_TRUE(passwordDialog.passwordEdit()->text().isEmpty()) << "no password left behind";
+}
+
+TEST_F(PackageOpenTest, APlainSummaryOverEncryptedTablesAsksOnceForTheirPassword)
+{
+    const QString mixed = path(QStringLiteral("mixed.rcb"));
+    writePackage(mixed);
+    ASSERT_TRUE(encryptAllButTheSummary(mixed, "tables only"));
+
+    answers.queue = {QStringLiteral("wrong"), std::nullopt, QStringLiteral("tables only")};
+    controller.openPackage(host, mixed); // a wrong password
+    controller.openPackage(host, mixed); // Cancel
+    ASSERT_EQ(messages.shown.size(), 2);
+    for (const auto &box : messages.shown)
+        EXPECT_EQ(box.secondText, openingError(mixed, QStringLiteral("Wrong password entered.")));
+    EXPECT_TRUE(host.windows.isEmpty());
+
+    controller.openPackage(host, mixed);
+    controller.openPackage(host, mixed); // the password is known by now
+    EXPECT_EQ(answers.asked, 3);
+    ASSERT_EQ(host.windows.size(), 2);
+    EXPECT_EQ(host.windows[0].password, "tables only");
+    EXPECT_EQ(host.windows[1].password, "tables only");
 }
 
 TEST_F(PackageOpenTest, FailedTestsShowAnErrorBoxAndOpenNothing)

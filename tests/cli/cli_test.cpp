@@ -305,6 +305,34 @@ TEST_F(Cli, PasswordComesFromTheFile)
     EXPECT_TRUE(none.err.contains("--password-file")) << none.err.toStdString();
 }
 
+TEST_F(Cli, APlainSummaryOverEncryptedTablesTakesThePasswordFile)
+{
+    ASSERT_EQ(runCli({"create", path("mixed.rcb"), "--sqlite", path("db.sqlite"), "--query",
+                      "SELECT name FROM customers WHERE id < 3", "--comments", "hidden"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(test::encryptAllButTheSummary(path("mixed.rcb"), "tables only"));
+    writeFile(path("pw.txt"), "tables only\n");
+    writeFile(path("wrong.txt"), "not it\n");
+
+    const CliRun info = runCli({"info", path("mixed.rcb"), "--password-file", path("pw.txt")});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.err.isEmpty()) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("Protected: yes\n")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("hidden")) << "the comments were read";
+    const CliRun query = runCli({"query", path("mixed.rcb"), "SELECT count(*) AS n FROM ds1",
+                                 "--password-file", path("pw.txt")});
+    EXPECT_EQ(query.outBytes, QByteArray("n\r\n2\r\n")) << query.err.toStdString();
+
+    const CliRun wrong = runCli({"info", path("mixed.rcb"), "--password-file", path("wrong.txt")});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err,
+              QStringLiteral("rowcrate: %1: Wrong password entered.\n").arg(path("mixed.rcb")));
+    const CliRun none = runCli({"query", path("mixed.rcb"), "SELECT 1"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("--password-file")) << none.err.toStdString();
+}
+
 TEST_F(Cli, EncryptionChoosesTheCompatibleOrTheStrongForm)
 {
     writeFile(path("pw.txt"), "open sesame\n");

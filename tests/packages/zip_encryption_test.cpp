@@ -100,4 +100,67 @@ TEST_F(ZipEncryptionTest, SevenZipTestsTheStrongFormCleanAndUnzipTheCompatibleOn
     EXPECT_EQ(run.exitCode, 0) << run.out.constData();
 }
 
+TEST_F(ZipEncryptionTest, AStrongEntryWhoseDataOrAuthenticationCodeChangedIsRefused)
+{
+    const QString file = write("strong.zip", ZipEncryption::Aes256);
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray good = raw.readAll();
+    const auto layout = test::ZipLayout::parse(good);
+    ASSERT_TRUE(layout.has_value());
+    const QString sevenZip = ExternalTool::find("7z");
+
+    constexpr int kHeaderBytes = 16 + 2; // AES-256 salt and password check value
+    for (const auto &entry : layout->entries) {
+        const qint64 end = entry.dataOffset + entry.compressedSize;
+        // The last byte of the authentication code; for entries with data, one data byte too.
+        QList<qint64> flips{end - 1};
+        if (entry.size > 0)
+            flips.append(entry.dataOffset + kHeaderBytes + 1);
+        for (const qint64 at : flips) {
+            const QString name = QString::fromUtf8(entry.name);
+            SCOPED_TRACE(name.toStdString() + " byte " + std::to_string(at - entry.dataOffset));
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x01);
+            const QString badFile = path("bad.zip");
+            QFile out(badFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bad);
+            out.close();
+
+            ZipArchiveReader reader;
+            ASSERT_TRUE(reader.open(badFile).ok());
+            reader.setPassword(kPassword);
+            QByteArray content;
+            const ZipResult extracted = reader.extract(name, content, ZipArchiveReader::NoLimit);
+            EXPECT_FALSE(extracted.ok());
+            EXPECT_EQ(extracted.message.toStdString(),
+                      QStringLiteral("The entry \"%1\" failed its authentication check: it was "
+                                     "changed or damaged after it was written, or the password "
+                                     "is wrong.")
+                          .arg(name)
+                          .toStdString());
+            EXPECT_TRUE(content.isEmpty());
+            const QString target = path("out.bin");
+            EXPECT_FALSE(reader.extractToFile(name, target, ZipArchiveReader::NoLimit).ok());
+            EXPECT_FALSE(reader.extractToScratchFile(name, target, ZipArchiveReader::NoLimit).ok());
+            EXPECT_FALSE(QFile::exists(target));
+            for (const auto &other : layout->entries) {
+                if (other.name != entry.name) {
+                    EXPECT_TRUE(reader
+                                    .extract(QString::fromUtf8(other.name), content,
+                                             ZipArchiveReader::NoLimit)
+                                    .ok())
+                        << "the untouched entry " << other.name.constData();
+                }
+            }
+            if (!sevenZip.isEmpty()) {
+                const ExternalTool::Run run = ExternalTool::run(
+                    sevenZip, {"t", "-p" + QString::fromUtf8(kPassword), badFile});
+                EXPECT_NE(run.exitCode, 0) << "7z agrees that the entry is damaged";
+            }
+        }
+    }
+}
+
 } // namespace

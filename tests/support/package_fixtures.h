@@ -7,10 +7,13 @@
 #include "packages/zip_archive_writer.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <zip.h>
 
 namespace rowcrate::test
 {
@@ -78,6 +81,25 @@ inline MemoryTable summaryWithIds(std::initializer_list<int> ids)
         s.setText(r, 2, QStringLiteral("SELECT %1").arg(id));
     }
     return s;
+}
+
+/// Encrypts every entry of the package at `path` but "summary" with AES-256 and `password`, as
+/// another writer may: the data-set list readable by anyone, the data sets protected.
+inline bool encryptAllButTheSummary(const QString &path, const QByteArray &password)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!zip)
+        return false;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        if (qstrcmp(zip_get_name(zip, zip_uint64_t(i), 0), "summary") != 0 &&
+            zip_file_set_encryption(zip, zip_uint64_t(i), ZIP_EM_AES_256, password.constData()) !=
+                0) {
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
 }
 
 } // namespace rowcrate::test

@@ -9,6 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+#include <limits>
+#include <utility>
 
 namespace rowcrate
 {
@@ -22,16 +26,10 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
 }
 
-QNetworkRequest makeRequest(const QUrl &url, int timeoutMs)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    return request;
-}
+/// Redirects a check follows in a row.
+constexpr int kMaxRedirects = 5;
+/// What the network layer may hold of a reply before the check has read it.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 QString setupFileName(const QUrl &url)
 {
@@ -45,8 +43,54 @@ QString setupFileName(const QUrl &url)
 
 UpdateChecker::UpdateChecker(QString currentVersion, QString downloadFolder, QObject *parent)
     : QObject(parent), m_currentVersion(std::move(currentVersion)),
-      m_downloadFolder(std::move(downloadFolder)), m_network(new QNetworkAccessManager(this))
+      m_downloadFolder(std::move(downloadFolder)), m_network(new QNetworkAccessManager(this)),
+      m_timeLimit(new QTimer(this))
 {
+    m_timeLimit->setSingleShot(true);
+    connect(m_timeLimit, &QTimer::timeout, this, &UpdateChecker::timeLimitReached);
+}
+
+QNetworkReply *UpdateChecker::get(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_limits.stallMs);
+    // Each redirect is checked against the rules for any address (redirected()).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::redirected, this,
+            [this, reply](const QUrl &target) { redirected(reply, target); });
+    return reply;
+}
+
+void UpdateChecker::redirected(QNetworkReply *reply, const QUrl &target)
+{
+    const QUrl resolved = reply->url().resolved(target);
+    if (UpdateAddress::isAllowed(resolved)) {
+        Q_EMIT reply->redirectAllowed();
+        return;
+    }
+    // Refused as that address would be refused if it were the configured one.
+    const bool downloading = m_part != nullptr;
+    abort();
+    if (downloading)
+        Q_EMIT setupFileLost(m_setupUrl.toString());
+    else
+        Q_EMIT serverUnreachable(resolved.host().isEmpty() ? resolved.toString() : resolved.host());
+}
+
+void UpdateChecker::timeLimitReached()
+{
+    const bool downloading = m_part != nullptr;
+    abort();
+    if (downloading)
+        Q_EMIT connectionLost();
+    else
+        Q_EMIT serverUnreachable(m_infoUrl.host());
 }
 
 UpdateChecker::~UpdateChecker()
@@ -56,6 +100,8 @@ UpdateChecker::~UpdateChecker()
 
 void UpdateChecker::abort()
 {
+    m_timeLimit->stop();
+    m_infoBytes.clear();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -73,20 +119,37 @@ void UpdateChecker::checkForUpdate()
                                                             : m_infoUrl.host());
         return;
     }
-    m_reply = m_network->get(makeRequest(m_infoUrl, m_timeoutMs));
+    m_timeLimit->start(m_limits.informationFileMs);
+    m_reply = get(m_infoUrl);
+    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateChecker::informationFileReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateChecker::informationFileFinished);
+}
+
+void UpdateChecker::informationFileReadyRead()
+{
+    m_infoBytes += m_reply->readAll();
+    if (m_infoBytes.size() > m_limits.informationFileBytes) {
+        abort();
+        Q_EMIT noInformationFile();
+    }
 }
 
 void UpdateChecker::informationFileFinished()
 {
+    if (m_reply && m_reply->bytesAvailable() > 0)
+        informationFileReadyRead();
+    if (!m_reply)
+        return; // refused while draining
+    m_timeLimit->stop();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
+    const QByteArray file = std::exchange(m_infoBytes, {});
     if (isConnectionFailure(reply->error())) {
         Q_EMIT serverUnreachable(m_infoUrl.host());
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || !UpdateInfo::parse(reply->readAll(), m_info)) {
+    if (reply->error() != QNetworkReply::NoError || !UpdateInfo::parse(file, m_info)) {
         Q_EMIT noInformationFile();
         return;
     }
@@ -124,7 +187,10 @@ void UpdateChecker::startDownload()
     m_received = 0;
     m_lastPercent = 0;
     Q_EMIT progress(m_setupUrl.toString(), 0);
-    m_reply = m_network->get(makeRequest(m_setupUrl, m_timeoutMs));
+    m_timeLimit->start(int(std::min<qint64>(
+        std::numeric_limits<int>::max(),
+        m_limits.downloadBaseMs + m_info.setupSize * 1000 / m_limits.downloadBytesPerSecond)));
+    m_reply = get(m_setupUrl);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateChecker::downloadReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateChecker::downloadFinished);
 }
@@ -168,6 +234,7 @@ void UpdateChecker::downloadFinished()
         Q_EMIT connectionLost();
         return;
     }
+    m_timeLimit->stop();
     m_reply->deleteLater();
     m_reply = nullptr;
     if (error != QNetworkReply::NoError || m_received != m_info.setupSize ||

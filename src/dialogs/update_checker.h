@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace rowcrate
 {
@@ -25,6 +26,11 @@ class PendingFile;
  * on the calling thread's event loop and is reported through the signals below; each check
  * ends with exactly one of serverUnreachable, noInformationFile, noUpdateAvailable, a declined
  * beginUpgrade, setupFileLost, connectionLost or endOfUpgrade.
+ *
+ * The server is not trusted to end what it starts: a redirect is followed only to an address
+ * the check may fetch at all (UpdateAddress::isAllowed), the information file is read up to
+ * Limits::informationFileBytes, and each transfer has an overall time limit besides the one for
+ * a stall, so a server that sends a byte now and then cannot hold the check open.
  */
 class UpdateChecker : public QObject
 {
@@ -41,8 +47,20 @@ class UpdateChecker : public QObject
     void setInformationFileAddress(const QUrl &url) { m_infoUrl = url; }
     QUrl informationFileAddress() const { return m_infoUrl; }
     void setBeginUpgrade(BeginUpgrade answer) { m_beginUpgrade = std::move(answer); }
-    /// Milliseconds a transfer may stall before it counts as failed.
-    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    /// How long and how much the check lets a server take.
+    struct Limits {
+        /// A transfer that receives nothing for this long fails.
+        int stallMs = 30'000;
+        /// The whole information file, from the request on.
+        int informationFileMs = 60'000;
+        /// The setup file may take this long plus its size at downloadBytesPerSecond.
+        int downloadBaseMs = 60'000;
+        qint64 downloadBytesPerSecond = 16 * 1024;
+        /// The information file is a header and a version history.
+        qint64 informationFileBytes = qint64(1) << 20;
+    };
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
 
     /// Starts a check; a check still running is abandoned first. Returns at once.
     void checkForUpdate();
@@ -60,7 +78,11 @@ class UpdateChecker : public QObject
     void endOfUpgrade(const QString &setupFile);
 
   private:
+    QNetworkReply *get(const QUrl &url);
+    void redirected(QNetworkReply *reply, const QUrl &target);
+    void informationFileReadyRead();
     void informationFileFinished();
+    void timeLimitReached();
     void startDownload();
     void downloadReadyRead();
     void downloadProgress(qint64 received, qint64 total);
@@ -73,7 +95,9 @@ class UpdateChecker : public QObject
     QUrl m_infoUrl;
     QUrl m_setupUrl;
     BeginUpgrade m_beginUpgrade;
-    int m_timeoutMs = 30000;
+    Limits m_limits;
+    QTimer *m_timeLimit = nullptr;
+    QByteArray m_infoBytes;
     UpdateInfo m_info;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;

@@ -53,6 +53,9 @@ bool UpdateInfo::parse(const QByteArray &file, UpdateInfo &info, QString *error)
             info.setupSize = value.toLongLong(&ok);
             if (!ok || info.setupSize < 0)
                 return fail(error, QStringLiteral("Setup-Size is not a size"));
+            if (info.setupSize > kMaxSetupBytes)
+                return fail(error,
+                            QStringLiteral("Setup-Size is above %1 bytes").arg(kMaxSetupBytes));
         } else if (name == "setup-sha256") {
             info.setupSha256 = QByteArray::fromHex(value);
             if (info.setupSha256.size() != 32 || value.size() != 64)

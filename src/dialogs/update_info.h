@@ -21,6 +21,10 @@ namespace rowcrate
  * to the information file's own address.
  */
 struct UpdateInfo {
+    /// The largest setup file offered (a release's package is a few MB): more is no update of
+    /// this program, and would only fill the disk.
+    static constexpr qint64 kMaxSetupBytes = qint64(256) << 20;
+
     QString version;
     QString setupUrl;
     qint64 setupSize = -1;

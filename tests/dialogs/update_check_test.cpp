@@ -24,6 +24,7 @@
 
 using namespace rowcrate;
 using rowcrate::test::LocalHttpServer;
+using rowcrate::test::ProxyScope;
 
 namespace
 {
@@ -138,6 +139,9 @@ TEST(UpdateCheckRules, InformationFileFields)
         "Version: 1\nSetup-Url: a\nSetup-Size: -4\nSetup-Sha256: "
         "0000000000000000000000000000000000000000000000000000000000000000\n\n",
         "Version: 1\nSetup-Url: a\nSetup-Size: 4\nSetup-Sha256: 00zz\n\n",
+        // 3 GiB: no setup file of this program is anywhere near that.
+        "Version: 1\nSetup-Url: a\nSetup-Size: 3221225472\nSetup-Sha256: "
+        "0000000000000000000000000000000000000000000000000000000000000000\n\n",
         "<html>not an information file</html>",
         "",
     };
@@ -282,6 +286,118 @@ TEST(CheckForUpdatesDialog, WrongChecksumOrDroppedConnectionLeavesNoSetupFile)
         EXPECT_TRUE(run.setups.isEmpty());
         EXPECT_TRUE(QDir(run.downloads.path()).entryList(QDir::Files).isEmpty());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(CheckForUpdatesDialog, RedirectsStayOnHttpsOrOnThisMachine)
+{
+    // The test server also stands in as the proxy of every host, so a redirect to another host
+    // name reaches it, and the hosts asked for can be counted.
+    const QByteArray elsewhere = "http://updates.example.org";
+    struct Case {
+        const char *what;
+        bool redirectSetup;
+        QByteArray location;
+        CheckForUpdatesDialog::Result result;
+    } cases[] = {
+        {"information file to another host", false, elsewhere + "/evil/update.inf",
+         CheckForUpdatesDialog::Result::ServerUnreachable},
+        {"setup file to another host", true, elsewhere + "/evil/setup.deb",
+         CheckForUpdatesDialog::Result::SetupFileLost},
+        {"information file to localhost", false, {}, CheckForUpdatesDialog::Result::SetupFileLost},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckRun run;
+        const ProxyScope proxy(run.server);
+        run.serveUpdate(kSetup);
+        // What the other host would hand out: a newer version and a setup file that matches.
+        run.server.routes["/evil/update.inf"] = {
+            infoFile("9.1.0", kSetup, elsewhere + "/evil/setup.deb", kHistory)};
+        run.server.routes["/evil/setup.deb"] = {kSetup};
+        QByteArray location = c.location;
+        if (location.isEmpty()) { // another name for this machine: followed
+            location = "http://localhost:" + QByteArray::number(run.server.port()) + "/moved.inf";
+            run.server.routes["/moved.inf"] = run.server.routes[kInfoPath];
+            run.answer = false;
+        }
+        const QByteArray from =
+            c.redirectSetup ? "/downloads/rowkeep/setup/rowcrate_9.1.0.deb" : QByteArray(kInfoPath);
+        run.server.routes[from] = {{}, 302, -1, location};
+        run.start();
+        if (c.location.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !run.dialog->isVisible(); }));
+            EXPECT_EQ(run.memo(), "Update skipped");
+            EXPECT_TRUE(run.server.requested.contains("/moved.inf"));
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return !run.memo().isEmpty() && run.dialog->closeButton()->isEnabled();
+        })) << run.memo().toStdString();
+        EXPECT_EQ(run.dialog->resultCode(), c.result) << run.memo().toStdString();
+        if (!c.redirectSetup) {
+            EXPECT_EQ(run.memo(), "Failed to contact web site to retrieve update information: "
+                                  "updates.example.org");
+            EXPECT_TRUE(run.offered.isEmpty());
+        }
+        EXPECT_FALSE(run.server.requestedHosts.contains("updates.example.org"))
+            << run.server.requestedHosts.join(' ').constData();
+        EXPECT_TRUE(run.setups.isEmpty());
+        EXPECT_TRUE(QDir(run.downloads.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST(CheckForUpdatesDialog, AnEndlessInformationFileIsCutOff)
+{
+    CheckRun run;
+    constexpr qint64 kSent = qint64(64) << 20;
+    run.server.routes[kInfoPath] = {
+        infoFile("9.1.0", kSetup, "s.deb", kHistory), 200, -1, {}, 0, kSent};
+    run.start();
+    ASSERT_TRUE(waitFor([&] {
+        return run.dialog->resultCode() == CheckForUpdatesDialog::Result::NoInformationFile;
+    })) << run.memo().toStdString();
+    EXPECT_EQ(run.memo(), "The update information file could not be retrieved.");
+    EXPECT_TRUE(run.offered.isEmpty());
+    // The check stopped reading long before the end (what is sent is what the sockets buffer).
+    waitFor([] { return false; }, 200);
+    EXPECT_LT(run.server.bytesSent, kSent / 4);
+}
+
+TEST(CheckForUpdatesDialog, AServerThatTricklesRunsIntoTheOverallTimeLimit)
+{
+    UpdateChecker::Limits limits;
+    limits.informationFileMs = 300;
+    limits.downloadBaseMs = 300;
+    limits.downloadBytesPerSecond = qint64(1) << 40; // the base alone
+    const QByteArray longHistory = kHistory + QByteArray(4000, ' ');
+    {
+        CheckRun run;
+        run.server.routes[kInfoPath] = {
+            infoFile("9.1.0", kSetup, "s.deb", longHistory), 200, -1, {}, 50};
+        run.start();
+        run.dialog->checker()->setLimits(limits);
+        ASSERT_TRUE(waitFor([&] { return !run.memo().isEmpty(); }, 5000));
+        EXPECT_EQ(run.memo(),
+                  "Failed to contact web site to retrieve update information: 127.0.0.1");
+        EXPECT_EQ(run.dialog->statusLabel()->text(), "Failed with errors");
+        EXPECT_TRUE(run.dialog->retryButton()->isEnabled());
+    }
+    {
+        CheckRun run;
+        run.serveUpdate(kSetup);
+        run.server.routes["/downloads/rowkeep/setup/rowcrate_9.1.0.deb"].trickleMs = 50;
+        run.start();
+        run.dialog->checker()->setLimits(limits);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return run.dialog->resultCode() == CheckForUpdatesDialog::Result::ConnectionLost;
+            },
+            5000))
+            << run.memo().toStdString();
+        EXPECT_TRUE(run.dialog->closeButton()->isEnabled());
+        EXPECT_TRUE(run.setups.isEmpty());
+        EXPECT_TRUE(QDir(run.downloads.path()).entryList(QDir::Files).isEmpty());
     }
 }
 

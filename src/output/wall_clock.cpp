@@ -18,8 +18,14 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 WallClock WallClock::fromMsecs(qint64 msecs)
 {
-    const qint64 days = floorDiv(msecs, kMsecsPerDay);
-    qint64 rest = msecs - days * kMsecsPerDay;
+    // Day and time of day from the remainder: days * kMsecsPerDay would overflow within a day
+    // of the smallest 64-bit value.
+    qint64 days = msecs / kMsecsPerDay;
+    qint64 rest = msecs % kMsecsPerDay;
+    if (rest < 0) {
+        rest += kMsecsPerDay;
+        --days;
+    }
 
     // Proleptic Gregorian civil date from a day count (eras of 400 years).
     const qint64 z = days + 719468;

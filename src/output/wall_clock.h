@@ -7,7 +7,8 @@ namespace rowcrate
 
 /// The calendar fields of a memory-table date-time value (milliseconds since
 /// 1970-01-01T00:00, wall clock, no zone). Pure arithmetic, so writers can
-/// format millions of values without going through QDateTime.
+/// format millions of values without going through QDateTime. Exact for every 64-bit value
+/// (the years of the 64-bit ends fit an int).
 struct WallClock {
     int year = 1970;
     int month = 1; ///< 1..12

@@ -129,8 +129,13 @@ bool readTime(QByteArrayView text, qsizetype &pos, qint64 &msOfDay)
 
 int DateTimeText::format(FieldType type, qint64 msecs, char *out)
 {
-    const qint64 days = msecs >= 0 ? msecs / kMsecsPerDay : -((-msecs - 1) / kMsecsPerDay) - 1;
-    const qint64 msOfDay = msecs - days * kMsecsPerDay;
+    // From the remainder, which cannot overflow as -msecs and days * kMsecsPerDay can.
+    qint64 days = msecs / kMsecsPerDay;
+    qint64 msOfDay = msecs % kMsecsPerDay;
+    if (msOfDay < 0) {
+        msOfDay += kMsecsPerDay;
+        --days;
+    }
     if (type == FieldType::Time && days == 0)
         return static_cast<int>(writeTime(out, msOfDay) - out);
     if (days < kFirstDay || days > kLastDay)

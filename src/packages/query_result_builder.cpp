@@ -1,5 +1,6 @@
 #include "packages/query_result_builder.h"
 
+#include "core/date_time_range.h"
 #include "packages/date_time_text.h"
 
 #include <QLocale>
@@ -47,7 +48,7 @@ qsizetype utf16Length(const char *text, size_t bytes)
     return units;
 }
 
-bool fits(StorageClass storage, unsigned seen, bool textsAreDateTimes)
+bool fits(StorageClass storage, unsigned seen, bool valuesAreDateTimes)
 {
     switch (storage) {
     case StorageClass::Int:
@@ -55,7 +56,7 @@ bool fits(StorageClass storage, unsigned seen, bool textsAreDateTimes)
     case StorageClass::Float:
         return (seen & ~unsigned(SeenInt | SeenReal)) == 0;
     case StorageClass::DateTime:
-        return (seen & ~unsigned(SeenInt | SeenText)) == 0 && textsAreDateTimes;
+        return (seen & ~unsigned(SeenInt | SeenText)) == 0 && valuesAreDateTimes;
     case StorageClass::Text:
         return (seen & ~unsigned(SeenText)) == 0;
     case StorageClass::Bytes:
@@ -77,6 +78,7 @@ struct QueryResultBuilder::Column {
     std::string bytes;
     unsigned seen = 0;
     bool textsAreDateTimes = true;
+    bool intsAreDateTimes = true; // numbers of milliseconds within DateTimeRange
     qsizetype maxTextLength = 0;
 
     QByteArrayView view(size_t row) const
@@ -115,6 +117,8 @@ void QueryResultBuilder::addRow()
         uint32_t length = 0;
         if (type == SQLITE_INTEGER) {
             value = sqlite3_column_int64(s, col);
+            if (!DateTimeRange::contains(value))
+                c.intsAreDateTimes = false;
         } else if (type == SQLITE_FLOAT) {
             value = std::bit_cast<qint64>(sqlite3_column_double(s, col));
         } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
@@ -142,7 +146,8 @@ void QueryResultBuilder::addRow()
 FieldDef QueryResultBuilder::decide(const Column &c) const
 {
     FieldDef f;
-    if (c.hint && fits(storageClass(c.hint->type), c.seen, c.textsAreDateTimes)) {
+    if (c.hint &&
+        fits(storageClass(c.hint->type), c.seen, c.textsAreDateTimes && c.intsAreDateTimes)) {
         f = FieldDef::of(c.name, c.hint->type, c.hint->size);
     } else if (c.seen & SeenBlob) {
         f = FieldDef::of(c.name, FieldType::Blob);

@@ -1,5 +1,6 @@
 #include "packages/table_file.h"
 
+#include "core/date_time_range.h"
 #include "packages/date_time_text.h"
 #include "packages/sqlite_connection.h"
 
@@ -221,7 +222,7 @@ QByteArray schemaPrefix(const QString &schema)
 }
 
 /// Reads one cell of the current row into the table; false for a date-time
-/// text that is no date-time.
+/// text that is no date-time and for a number outside DateTimeRange.
 bool readCell(sqlite3_stmt *s, int col, StorageClass storage, MemoryTable &out, qsizetype row,
               std::vector<QChar> &buffer)
 {
@@ -239,7 +240,11 @@ bool readCell(sqlite3_stmt *s, int col, StorageClass storage, MemoryTable &out, 
         return true;
     case StorageClass::DateTime: {
         if (type == SQLITE_INTEGER) {
-            out.setDateTimeMsecs(row, col, sqlite3_column_int64(s, col));
+            // Any 64-bit number can stand in a date column; only the range is a date.
+            const qint64 msecs = sqlite3_column_int64(s, col);
+            if (!DateTimeRange::contains(msecs))
+                return false;
+            out.setDateTimeMsecs(row, col, msecs);
             return true;
         }
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, col));

@@ -271,6 +271,28 @@ TEST_F(Cli, QueryOnlyReads)
         << pragma.err.toStdString();
 }
 
+TEST_F(Cli, DateTimesAtThe64BitEndsAreRefusedNotPrinted)
+{
+    // Date, time and date-time cells holding the smallest and the largest 64-bit values.
+    const QString package = QStringLiteral(
+        ROWCRATE_SOURCE_DIR "/tests/fuzz/crashers/packageReader/date-time-at-64-bit-ends.rcb");
+    for (const char *format : {"txt", "html", "xml", "xlsx", "xls"}) {
+        const QString out = path(QStringLiteral("out.") + format);
+        const CliRun exported =
+            runCli({"export", package, "--dataset", "1", "--format", format, "--out", out});
+        EXPECT_EQ(exported.exitCode, 1) << format;
+        EXPECT_TRUE(exported.err.contains("Row 1 of ds1 holds an invalid date-time in column d."))
+            << exported.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << format;
+    }
+    // Local SQL sees the numbers as they are, not as dates.
+    const CliRun query = runCli({"query", package, "SELECT d, t, dt FROM ds1"});
+    EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
+    EXPECT_EQ(query.outBytes, "d,t,dt\r\n"
+                              "-9223372036854775808,-9223372036854775808,-9223372036854775808\r\n"
+                              "9223372036854775807,9223372036854775807,9223372036854775807\r\n");
+}
+
 TEST_F(Cli, PasswordComesFromTheFile)
 {
     writeFile(path("pw.txt"), "gehe1m-ß\r\nsecond line is ignored\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace rowcrate;
@@ -33,6 +34,16 @@ TEST(DateTimeText, FormatsByColumnType)
     EXPECT_EQ(text(FieldType::DateTime, at(1, 1, 1)), "0001-01-01 00:00:00.000");
     EXPECT_EQ(text(FieldType::DateTime, at(1, 1, 1) - 1), "") << "year 0 has no text form";
     EXPECT_EQ(text(FieldType::DateTime, at(9999, 12, 31, 23, 59, 59, 999) + 1), "");
+}
+
+TEST(DateTimeText, TheEndsOf64BitValuesHaveNoTextForm)
+{
+    for (const qint64 value :
+         {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() + 1,
+          std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 1}) {
+        for (const FieldType type : {FieldType::Date, FieldType::Time, FieldType::DateTime})
+            EXPECT_EQ(text(type, value), "") << value;
+    }
 }
 
 TEST(DateTimeText, ParsesOnlyRealDatesAndTimes)

@@ -1,5 +1,7 @@
 #include "packages/table_store.h"
 
+#include "core/date_time_range.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace rowcrate;
@@ -644,6 +647,55 @@ TEST(TableStore, ReplacingATableReachesLocalSqlAndFailuresLeaveNoFile)
     EXPECT_FALSE(QFile::exists(store->tablePath("ds1")));
     EXPECT_FALSE(store->openQuery("SELECT count(*) FROM ds1", result));
     EXPECT_FALSE(store->createTableFrom("../ds1", numbered(1, 1)));
+}
+
+TEST(TableStore, DateTimesBeyondTheYearsMinus9999To9999AreRefusedOrReadAsNumbers)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    const qint64 first = DateTimeRange::kFirstMsecs;
+    const qint64 last = DateTimeRange::kLastMsecs;
+    ASSERT_EQ(last, msecs(9999, 12, 31, 23, 59, 59, 999));
+    auto dates = [](std::initializer_list<qint64> values) {
+        MemoryTable t;
+        t.setFields({FieldDef::of("d", FieldType::Date), FieldDef::of("t", FieldType::Time),
+                     FieldDef::of("dt", FieldType::DateTime)});
+        for (const qint64 v : values) {
+            const qsizetype r = t.appendRow();
+            for (int col = 0; col < 3; ++col)
+                t.setDateTimeMsecs(r, col, v);
+        }
+        return t;
+    };
+    ASSERT_TRUE(store->createTableFrom("ds1", dates({first, last})));
+    ASSERT_TRUE(store->createTableFrom("ds2", dates({last + 1})));
+    ASSERT_TRUE(store->createTableFrom("ds4", dates({first - 1})));
+    ASSERT_TRUE(store->createTableFrom(
+        "ds3", dates({std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})));
+    MemoryTable table;
+    ASSERT_TRUE(store->openTable("ds1", table)) << "the ends of the range are dates";
+    EXPECT_EQ(table.dateTimeMsecs(0, 0), first);
+    EXPECT_EQ(table.dateTimeMsecs(1, 2), last);
+    for (const char *name : {"ds2", "ds3", "ds4"}) {
+        const auto r = store->openTable(name, table);
+        EXPECT_FALSE(r) << name;
+        EXPECT_EQ(r.errorText.toStdString(),
+                  QStringLiteral("Table %1: Row 1 of %1 holds an invalid date-time in column d.")
+                      .arg(name)
+                      .toStdString());
+    }
+
+    MemoryTable result;
+    ASSERT_TRUE(store->openQuery("SELECT d, dt FROM ds1", result));
+    EXPECT_EQ(result.field(0).type, FieldType::Date);
+    EXPECT_EQ(result.field(1).type, FieldType::DateTime);
+    // Beyond the range local SQL shows the numbers the file holds, not dates made of them.
+    ASSERT_TRUE(store->openQuery("SELECT d, t, dt FROM ds3", result));
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(result.field(col).type, FieldType::LargeInt) << col;
+        EXPECT_EQ(result.intValue(0, col), std::numeric_limits<qint64>::min());
+        EXPECT_EQ(result.intValue(1, col), std::numeric_limits<qint64>::max());
+    }
 }
 
 TEST(TableStore, LocalSqlReadsTableFilesStoredInUtf16)

@@ -1,8 +1,11 @@
 #include "cli/command_table.h"
 #include "cli/console.h"
 #include "cli/stop_signals.h"
+#include "core/table_folder_lock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 
 #include <cstdio>
 
@@ -10,8 +13,11 @@ using namespace rowcrate;
 
 int main(int argc, char *argv[])
 {
+    const QDateTime started = QDateTime::currentDateTime();
     QCoreApplication app(argc, argv);
     StopSignals::install();
+    // Table folders of runs that crashed or were killed.
+    TableFolderLock::removeAbandoned(QDir::tempPath(), started);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // Results can be large (CSV); write them in big blocks.
     static char outputBuffer[1 << 16];

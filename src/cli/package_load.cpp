@@ -25,6 +25,7 @@ PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &pass
         return !StopSignals::stopRequested();
     };
     callbacks.progress = [](int, qint64) { return !StopSignals::stopRequested(); };
+    callbacks.stopRequested = &StopSignals::stopRequested;
     callbacks.dataSetFailed = [&](const PackageDataSet &dataSet, const QString &errorText) {
         Item item;
         item.dataSet.position = dataSet.position;

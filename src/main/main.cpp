@@ -2,6 +2,7 @@
 #include "app/settings_section.h"
 #include "app/settings_store.h"
 #include "app/startup_arguments.h"
+#include "app/termination_signals.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/dialog_file_prompter.h"
@@ -10,6 +11,7 @@
 #include "app/widgets/package_open_controller.h"
 #include "app/widgets/viewer_application.h"
 #include "app/widgets/viewer_commands.h"
+#include "core/table_folder_lock.h"
 #include "core/temp_file_list.h"
 #include "dialogs/help_topics.h"
 #include "dialogs/message_texts.h"
@@ -30,6 +32,7 @@
 #include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
 
+#include <QDateTime>
 #include <QDir>
 
 using namespace rowcrate;
@@ -52,6 +55,7 @@ class ShellLinkOpener : public BinaryViewer::LinkOpener
 
 int main(int argc, char **argv)
 {
+    const QDateTime started = QDateTime::currentDateTime();
     // Folders first: the settings file lives in one of them.
     const AppPaths paths = AppPaths::resolveSystem();
     paths.createFolders();
@@ -60,6 +64,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Rowcrate Viewer"));
     QApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QApplication::setWindowIcon(AppIcons::icon(AppIcons::Picture::PackageWindow));
+    // Caught from here on; acted on once the event loop runs (connected below).
+    TerminationSignals termination;
+    // Table folders of runs that crashed or were killed.
+    TableFolderLock::removeAbandoned(QDir::tempPath(), started);
 
     // Destroyed last, after every window: deletes the files handed to other programs.
     TempFileList tempFiles;
@@ -92,6 +100,13 @@ int main(int argc, char **argv)
     queryServices.linkOpener = &linkOpener;
     PackageLoadProgressDialog loadProgress;
     queryServices.loadProgress = &loadProgress;
+    // Ended by the session or a terminal: a load stops at its next step and every event loop,
+    // modal dialogs' included, ends, so the windows and their table folders go the usual way.
+    QObject::connect(&termination, &TerminationSignals::received, &loadProgress,
+                     [&loadProgress](int signal) {
+                         loadProgress.cancel();
+                         QCoreApplication::exit(128 + signal);
+                     });
     DialogExportPrompts exportPrompts;
     ProgressDialogDisplay outputProgress;
     ExportCommand exportCommand(settings, messageBox, exportPrompts, outputProgress);

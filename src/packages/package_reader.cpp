@@ -1,5 +1,6 @@
 #include "packages/package_reader.h"
 
+#include "core/format_byte_size.h"
 #include "core/text_codec.h"
 #include "packages/package_tables.h"
 #include "packages/record_stream.h"
@@ -98,7 +99,67 @@ qint64 freeDiskBytes(const QString &folder)
     return info.isValid() ? info.bytesAvailable() : ZipArchiveReader::NoLimit;
 }
 
+const QString kSummaryEntry = QStringLiteral("summary");
+const QString kNotesEntry = QStringLiteral("notes");
+const QString kCommentsEntry = QStringLiteral("comments");
+const QString kTransEntry = QStringLiteral("nxTrans.cfg");
+constexpr qint64 kMaxTransBytes = qint64(1) << 20;
+
+/// The error for an entry above its limit, or empty.
+QString tooLarge(const ZipArchiveReader::Entry *entry, qint64 limit, const QString &use)
+{
+    if (!entry || entry->size <= limit)
+        return {};
+    return QStringLiteral("The entry \"%1\" is too large: %2, at most %3 allowed for %4.")
+        .arg(entry->name, formatByteSize(entry->size), formatByteSize(limit), use);
+}
+
 } // namespace
+
+qint64 PackageReader::unpackAllowance(qint64 packageBytes)
+{
+    const qint64 ratioBytes = packageBytes > ZipArchiveReader::NoLimit / kUnpackRatio
+                                  ? ZipArchiveReader::NoLimit
+                                  : packageBytes * kUnpackRatio;
+    return std::max(kUnpackFloorBytes, ratioBytes);
+}
+
+QString PackageReader::checkSizes(const ZipArchiveReader &zip, const std::vector<int> &datasetIds,
+                                  qint64 &unpackBytes) const
+{
+    unpackBytes = 0;
+    auto plan = [&](const QString &name, qint64 limit, const QString &use) {
+        const ZipArchiveReader::Entry *entry = zip.findEntry(name);
+        if (entry)
+            unpackBytes =
+                std::min(ZipArchiveReader::NoLimit - entry->size, unpackBytes) + entry->size;
+        return tooLarge(entry, limit, use);
+    };
+    QString error = plan(kSummaryEntry, kMaxSummaryBytes, QStringLiteral("the list of data sets"));
+    for (int id : datasetIds) {
+        if (error.isEmpty())
+            error = plan(PackageTables::layoutFileName(id), kMaxLayoutBytes,
+                         QStringLiteral("a column layout"));
+        if (error.isEmpty())
+            plan(PackageTables::tableFileName(id), ZipArchiveReader::NoLimit, {});
+    }
+    if (error.isEmpty())
+        error = plan(kTransEntry, kMaxTransBytes, QStringLiteral("the table store's settings"));
+    if (error.isEmpty())
+        error = plan(kNotesEntry, kMaxNotesBytes, QStringLiteral("cell notes"));
+    if (error.isEmpty())
+        error = plan(kCommentsEntry, kMaxCommentsBytes, QStringLiteral("package comments"));
+    if (!error.isEmpty())
+        return error;
+    const qint64 allowed = unpackAllowance(zip.archiveSize());
+    if (unpackBytes <= allowed)
+        return {};
+    return QStringLiteral("The package would unpack to %1, more than the %2 allowed for a file of "
+                          "%3 (%4 times its size): it looks like a decompression bomb.")
+        .arg(formatByteSize(unpackBytes), formatByteSize(allowed),
+             formatByteSize(zip.archiveSize()))
+        .arg(kUnpackRatio);
+}
 
 QString PackageReader::readDataSetParts(ZipArchiveReader &zip, TableStore &store,
                                         const Callbacks &callbacks, PackageDataSet &dataSet,
@@ -106,7 +167,7 @@ QString PackageReader::readDataSetParts(ZipArchiveReader &zip, TableStore &store
 {
     const QString layoutFile = PackageTables::layoutFileName(dataSet.datasetId);
     if (zip.contains(layoutFile)) {
-        const ZipResult z = zip.extract(layoutFile, dataSet.layoutIni, kMaxTextEntryBytes);
+        const ZipResult z = zip.extract(layoutFile, dataSet.layoutIni, kMaxLayoutBytes);
         if (!z.ok())
             return z.message;
         dataSet.hasLayout = true;
@@ -139,11 +200,17 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     const ZipResult opened = zip.open(path);
     if (!opened.ok())
         return failure(opened.message);
-    if (!zip.contains(QStringLiteral("summary")))
+    if (!zip.contains(kSummaryEntry))
         return {Status::NotAPackage, {}};
 
+    const ZipArchiveReader::Entry *summaryEntry = zip.findEntry(kSummaryEntry);
+    if (const QString error =
+            tooLarge(summaryEntry, kMaxSummaryBytes, QStringLiteral("the list of data sets"));
+        !error.isEmpty())
+        return failure(error);
+
     QByteArray bytes;
-    ZipResult z = zip.extract(QStringLiteral("summary"), bytes, kMaxTextEntryBytes);
+    ZipResult z = zip.extract(kSummaryEntry, bytes, kMaxSummaryBytes);
     if (!z.ok())
         return failure(z.message);
     MemoryTable summary;
@@ -151,13 +218,31 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
     // One row past the limit is enough to tell the summary is too long.
     if (!PackageTables::readSummary(bytes, summary, &summaryError, kMaxDataSets + 1))
         return failure(summaryError);
+    bytes = QByteArray();
     if (summary.rowCount() > kMaxDataSets)
         return failure(tooManyDataSets());
     const std::vector<SummaryRow> rows = summaryRows(summary);
     if (const QString damage = repeatedDataSet(rows); !damage.isEmpty())
         return failure(damage);
+
+    // Everything this read will unpack is checked before the first byte is written.
+    std::vector<int> wantedIds;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (isWanted(int(i)))
+            wantedIds.push_back(rows[i].datasetId);
+    }
+    qint64 unpackTotal = 0;
+    if (const QString error = checkSizes(zip, wantedIds, unpackTotal); !error.isEmpty())
+        return failure(error);
     if (callbacks.summaryRead)
         callbacks.summaryRead(static_cast<int>(rows.size()));
+    qint64 unpacked = summaryEntry->size;
+    zip.setProgress([&](qint64 bytes) {
+        unpacked += bytes;
+        if (stopRequested(callbacks))
+            return false;
+        return !callbacks.unpacking || callbacks.unpacking(unpacked, unpackTotal);
+    });
 
     // First pass: every table file into the folder, under the name we computed.
     // With a dataSetFailed callback a failed extraction waits for the second
@@ -169,15 +254,19 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
         if (!isWanted(int(i)) || !zip.contains(file))
             continue;
         z = zip.extractToScratchFile(file, QDir(folder).filePath(file), freeDiskBytes(folder));
+        if (z.error == ZipError::Cancelled)
+            return {Status::Cancelled, {}};
         if (!z.ok()) {
             if (!callbacks.dataSetFailed)
                 return failure(z.message);
             extractErrors.insert(row.datasetId, z.message);
         }
     }
-    const QString transFile = QStringLiteral("nxTrans.cfg");
-    if (zip.contains(transFile)) {
-        z = zip.extractToScratchFile(transFile, QDir(folder).filePath(transFile), 1 << 20);
+    if (zip.contains(kTransEntry)) {
+        z = zip.extractToScratchFile(kTransEntry, QDir(folder).filePath(kTransEntry),
+                                     kMaxTransBytes);
+        if (z.error == ZipError::Cancelled)
+            return {Status::Cancelled, {}};
         if (!z.ok())
             return failure(z.message);
     }
@@ -221,20 +310,28 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
             return failure(QStringLiteral("Reading was cancelled."));
     }
 
-    const QString notesEntry = QStringLiteral("notes");
-    if (zip.contains(notesEntry)) {
-        z = zip.extract(notesEntry, bytes, kMaxTextEntryBytes);
+    if (zip.contains(kNotesEntry)) {
+        z = zip.extract(kNotesEntry, bytes, kMaxNotesBytes);
+        if (z.error == ZipError::Cancelled)
+            return {Status::Cancelled, {}};
         if (!z.ok())
             return failure(z.message);
-        const RecordStreamResult notesParsed = RecordStream::read(bytes, extras.notes);
+        const RecordStreamResult notesParsed =
+            RecordStream::read(bytes, extras.notes, kMaxCellNotes + 1);
         if (!notesParsed.ok)
             return failure(notesParsed.error);
+        if (extras.notes.rowCount() > kMaxCellNotes) {
+            extras.notes = MemoryTable();
+            return failure(
+                QStringLiteral("The package holds more than %1 cell notes.").arg(kMaxCellNotes));
+        }
         extras.hasNotes = true;
     }
 
-    const QString commentsEntry = QStringLiteral("comments");
-    if (zip.contains(commentsEntry)) {
-        z = zip.extract(commentsEntry, bytes, kMaxTextEntryBytes);
+    if (zip.contains(kCommentsEntry)) {
+        z = zip.extract(kCommentsEntry, bytes, kMaxCommentsBytes);
+        if (z.error == ZipError::Cancelled)
+            return {Status::Cancelled, {}};
         if (!z.ok())
             return failure(z.message);
         extras.comments = TextCodec::decodeText(bytes).text;

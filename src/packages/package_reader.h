@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace rowcrate {
 
@@ -32,9 +33,12 @@ struct PackageDataSet {
 /// layout, then the cell notes and the comments.
 ///
 /// Entries are never extracted under a name the reader did not compute, and
-/// sizes are checked before extraction: text entries above a fixed limit and
-/// table files larger than the free disk space are refused. Data sets
-/// delivered before an error stay delivered.
+/// declared sizes are checked before anything is extracted: each text entry
+/// against a limit that fits its use, table files against the free disk
+/// space, and all that the read will unpack against kUnpackRatio times the
+/// package's size (at least kUnpackFloorBytes), so a small file cannot fill
+/// the disk or the memory. Data sets delivered before an error stay
+/// delivered.
 class PackageReader
 {
 public:
@@ -57,9 +61,13 @@ public:
         /// The table files are in place: the rows they hold in all (0 when none could be
         /// counted). Comes before the first data set, only when tables are read.
         std::function<void(qint64 totalRows)> rowsCounted;
-        /// Asked before each data set and when a table read stops; true cancels the read
-        /// (Status::Cancelled). A progress callback that returns false should make it true.
+        /// Asked before each data set, after every chunk unpacked and when a table read stops;
+        /// true cancels the read (Status::Cancelled). A progress callback that returns false
+        /// should make it true.
         std::function<bool()> stopRequested;
+        /// Bytes unpacked so far of all the read will unpack, after every chunk (at most
+        /// 64 KiB); return false to stop (then stopRequested should say so).
+        std::function<bool(qint64 bytesDone, qint64 bytesTotal)> unpacking;
         /// Reading of a data set's table begins.
         std::function<void(int position, const QString &tableName)> dataSetStarted;
         /// Each data set as soon as it is read; return false to stop reading.
@@ -97,11 +105,27 @@ public:
     /// others are skipped without a callback but still counted. Unset: all.
     void setWanted(std::function<bool(int position)> wanted) { m_wanted = std::move(wanted); }
 
-    /// Byte limit for the summary, notes, layout and comments entries.
-    static constexpr qint64 kMaxTextEntryBytes = qint64(256) << 20;
+    /// Byte limits of the text entries, each fitting its use (docs/notes/reliability.md):
+    /// the data-set list with each data set's notes and SQL,
+    static constexpr qint64 kMaxSummaryBytes = qint64(16) << 20;
+    /// the cell notes (at most kMaxCellNotes notes of at most 1024 characters),
+    static constexpr qint64 kMaxNotesBytes = qint64(32) << 20;
+    /// one data set's column layout (six keys per column),
+    static constexpr qint64 kMaxLayoutBytes = qint64(1) << 20;
+    /// the package comments, typed by a person.
+    static constexpr qint64 kMaxCommentsBytes = qint64(1) << 20;
     /// Most data sets a summary may list; more, or one datasetid listed twice,
     /// is a damaged summary and stops the read.
     static constexpr int kMaxDataSets = 10000;
+    /// Most cell notes a package may carry.
+    static constexpr int kMaxCellNotes = 1000000;
+    /// What one read may unpack (table files written and text entries read) against the
+    /// package's own size: real packages stay far below (see reliability.md).
+    static constexpr qint64 kUnpackRatio = 200;
+    /// What any package may unpack, however small.
+    static constexpr qint64 kUnpackFloorBytes = qint64(32) << 20;
+    /// The most a package of that size may unpack to.
+    static qint64 unpackAllowance(qint64 packageBytes);
 
 private:
     /// Layout and table of one data set; the reason it failed, or empty.
@@ -109,6 +133,9 @@ private:
                              PackageDataSet &dataSet, const QString &extractError) const;
 
     bool isWanted(int position) const { return !m_wanted || m_wanted(position); }
+    /// Why the entries this read would unpack are too large, or empty.
+    QString checkSizes(const ZipArchiveReader &zip, const std::vector<int> &datasetIds,
+                       qint64 &unpackBytes) const;
 
     bool m_readTables = true;
     std::function<bool(int position)> m_wanted;

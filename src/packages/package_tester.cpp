@@ -1,12 +1,13 @@
 #include "packages/package_tester.h"
 
+#include "packages/package_reader.h"
 #include "packages/package_tables.h"
 
 namespace rowcrate {
 
 namespace {
 
-constexpr qint64 kMaxSummaryBytes = qint64(256) << 20;
+constexpr qint64 kMaxSummaryBytes = PackageReader::kMaxSummaryBytes;
 
 /// The smallest encrypted entry, preferring one with content; nullptr when none is encrypted.
 const ZipArchiveReader::Entry *smallestEncryptedEntry(const ZipArchiveReader &zip)
@@ -68,6 +69,12 @@ PackageTester::Result PackageTester::test(const QString &path)
 
     QByteArray buffer;
     ZipResult extracted = m_zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
+    // Its declared size alone refuses it: no password can make it smaller.
+    if (extracted.error == ZipError::TooLarge) {
+        result.outcome = Outcome::Failed;
+        result.errorText = extracted.message;
+        return result;
+    }
     if (!extracted.ok()) {
         passwordAsked = true;
         result.errorText = extracted.message;
@@ -88,9 +95,16 @@ PackageTester::Result PackageTester::test(const QString &path)
         result.outcome = Outcome::Package;
         result.errorText.clear();
         MemoryTable summary;
-        if (!PackageTables::readSummary(buffer, summary, &result.errorText)) {
+        // As the reader does: one row past the limit tells the summary is too long.
+        const int maxRows = PackageReader::kMaxDataSets;
+        if (!PackageTables::readSummary(buffer, summary, &result.errorText, maxRows + 1)) {
             result.success = false;
             result.outcome = Outcome::BadSummary;
+        } else if (summary.rowCount() > maxRows) {
+            result.success = false;
+            result.outcome = Outcome::BadSummary;
+            result.errorText =
+                QStringLiteral("The summary lists more than %1 data sets.").arg(maxRows);
         } else if (!m_zip.findEntry(QStringLiteral("summary"))->encrypted &&
                    !opensEncryptedEntries()) {
             result.success = false;

@@ -39,8 +39,10 @@ bool SqliteConnection::open(const QByteArray &name, int flags, QString *errorTex
     close();
     SqliteRuntime::configure();
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         return true;
+    }
     if (errorText)
         *errorText = m_db ? this->errorText() : QString::fromUtf8(sqlite3_errstr(rc));
     close();

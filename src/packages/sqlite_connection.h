@@ -16,11 +16,16 @@ namespace rowcrate
 ///
 /// openReadOnly() and openMemory() apply the settings used for files that come
 /// from outside: defensive mode, untrusted schema, no triggers, views or
-/// extensions, cell size checks and no memory-mapped I/O. Errors come back as
-/// false plus the engine's message text.
+/// extensions, cell size checks and no memory-mapped I/O. Every connection
+/// refuses values (and rows) above kMaxValueBytes, so table files are never
+/// written with a value their readers refuse. Errors come back as false plus
+/// the engine's message text.
 class SqliteConnection
 {
   public:
+    /// The largest text or BLOB value, and row, a connection reads or makes.
+    static constexpr int kMaxValueBytes = 64 << 20;
+
     struct StatementDeleter {
         void operator()(sqlite3_stmt *statement) const;
     };

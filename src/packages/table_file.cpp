@@ -158,6 +158,19 @@ QByteArray insertSql(const QString &table, size_t columns)
     return sql + ')';
 }
 
+/// The error for a row (0-based) holding a value, or being as a whole, above the engine's limit.
+QString tooBig(qsizetype row, const QString &column)
+{
+    const QString limit = QStringLiteral("%1 MB").arg(SqliteConnection::kMaxValueBytes >> 20);
+    if (column.isEmpty())
+        return tr("Row %1 is larger than %2, the most a table file can hold in one row.")
+            .arg(row + 1)
+            .arg(limit);
+    return tr("Row %1 holds a value larger than %2 in column %3, the most a table file can hold.")
+        .arg(row + 1)
+        .arg(limit, column);
+}
+
 bool writeFieldList(const SqliteConnection &db, const std::vector<FieldDef> &fields,
                     QString *errorText)
 {
@@ -205,11 +218,17 @@ bool writeRows(const SqliteConnection &db, const QString &table, const MemoryTab
     for (qsizetype position = 0; position < source.rowCount(); ++position) {
         const qsizetype row = source.rowAt(position);
         for (int col : columns) {
-            if (bindValue(s, col + 1, source, row, col, buffers[static_cast<size_t>(col)]) !=
-                SQLITE_OK)
+            const int rc =
+                bindValue(s, col + 1, source, row, col, buffers[static_cast<size_t>(col)]);
+            if (rc == SQLITE_TOOBIG)
+                return fail(errorText, tooBig(position, source.field(col).name));
+            if (rc != SQLITE_OK)
                 return fail(errorText, db.errorText());
         }
-        if (sqlite3_step(s) != SQLITE_DONE)
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_TOOBIG)
+            return fail(errorText, tooBig(position, QString()));
+        if (rc != SQLITE_DONE)
             return fail(errorText, db.errorText());
         sqlite3_reset(s);
     }
@@ -382,42 +401,108 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
     return true;
 }
 
+namespace
+{
+
+QString columnText(sqlite3_stmt *s, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)));
+}
+
+/// A table file is data: nothing in it may compute a value when it is read. Refuses generated
+/// columns (computed on every read, with any built-in function, whatever the trust settings),
+/// column defaults (they stand in for the values a short row lacks), and indexes on expressions
+/// or with a WHERE clause (expressions in the schema, used by local SQL's planner).
+bool checkNothingComputes(const SqliteConnection &db, const QByteArray &prefix,
+                          const QString &table, QString *errorText)
+{
+    const auto columns =
+        db.prepare("PRAGMA " + prefix + "table_xinfo(" + TableFile::quoted(table) + ')', errorText);
+    if (!columns)
+        return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        const QString name = columnText(columns.get(), 1);
+        if (sqlite3_column_int(columns.get(), 6) != 0)
+            return fail(errorText,
+                        tr("The column %1 of %2 is computed, not stored.").arg(name, table));
+        if (sqlite3_column_type(columns.get(), 4) != SQLITE_NULL)
+            return fail(errorText, tr("The column %1 of %2 has a default value.").arg(name, table));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(errorText, db.errorText());
+    const auto indexes =
+        db.prepare("PRAGMA " + prefix + "index_list(" + TableFile::quoted(table) + ')', errorText);
+    if (!indexes)
+        return false;
+    while ((rc = sqlite3_step(indexes.get())) == SQLITE_ROW) {
+        const QString index = columnText(indexes.get(), 1);
+        if (sqlite3_column_int(indexes.get(), 4) != 0)
+            return fail(errorText, tr("The index %1 of %2 has a WHERE clause.").arg(index, table));
+        const auto parts = db.prepare(
+            "PRAGMA " + prefix + "index_xinfo(" + TableFile::quoted(index) + ')', errorText);
+        if (!parts)
+            return false;
+        int partRc = SQLITE_ROW;
+        while ((partRc = sqlite3_step(parts.get())) == SQLITE_ROW) {
+            if (sqlite3_column_int(parts.get(), 1) == -2)
+                return fail(errorText,
+                            tr("The index %1 of %2 is built on an expression.").arg(index, table));
+        }
+        if (partRc != SQLITE_DONE)
+            return fail(errorText, db.errorText());
+    }
+    if (rc != SQLITE_DONE)
+        return fail(errorText, db.errorText());
+    return true;
+}
+
+} // namespace
+
 bool TableFile::checkSchema(const SqliteConnection &db, const QString &schema, const QString &table,
                             QString *errorText)
 {
-    const auto list = db.prepare("SELECT type, name, rootpage, sql FROM " + schemaPrefix(schema) +
-                                     "sqlite_schema",
-                                 errorText);
+    auto list = db.prepare("SELECT type, name, rootpage, sql FROM " + schemaPrefix(schema) +
+                               "sqlite_schema",
+                           errorText);
     if (!list)
         return false;
     sqlite3_stmt *s = list.get();
     bool found = false;
+    QStringList tables;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const QString type =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        const QString name =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-        const QString sql =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
+        const QString type = columnText(s, 0);
+        const QString name = columnText(s, 1);
+        const QString sql = columnText(s, 3);
         if (type == QLatin1String("index"))
             continue;
         if (type != QLatin1String("table"))
             return fail(errorText, tr("The table file holds a %1 (%2).").arg(type, name));
+        const bool plain = sqlite3_column_int64(s, 2) > 0 &&
+                           sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
         if (name.compare(table, Qt::CaseInsensitive) == 0) {
-            if (sqlite3_column_int64(s, 2) <= 0 ||
-                !sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+            if (!plain)
                 return fail(errorText, tr("%1 is not a plain table.").arg(table));
             found = true;
         } else if (name.compare(QLatin1String(kFieldsTable), Qt::CaseInsensitive) != 0 &&
                    !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
             return fail(errorText, tr("The table file holds an unexpected table (%1).").arg(name));
+        } else if (!plain) {
+            return fail(errorText, tr("%1 is not a plain table.").arg(name));
         }
+        tables << name;
     }
     if (rc != SQLITE_DONE)
         return fail(errorText, db.errorText());
     if (!found)
         return fail(errorText, tr("The table file holds no table %1.").arg(table));
+    list.reset();
+    const QByteArray prefix = schemaPrefix(schema);
+    for (const QString &name : std::as_const(tables)) {
+        if (!checkNothingComputes(db, prefix, name, errorText))
+            return false;
+    }
     return true;
 }
 
@@ -435,6 +520,10 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
         fail(errorText, tr("The table file has an unknown format version."));
         return std::nullopt;
     }
+    const auto columns = db.prepare("SELECT * FROM " + prefix + quoted(table), errorText);
+    if (!columns)
+        return std::nullopt;
+    const auto columnCount = static_cast<size_t>(sqlite3_column_count(columns.get()));
     const auto list = db.prepare("SELECT position, name, type_code, size, required FROM " + prefix +
                                      kFieldsTable + " ORDER BY position",
                                  errorText);
@@ -446,8 +535,9 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const qint64 code = sqlite3_column_int64(s, 2);
         const qint64 size = sqlite3_column_int64(s, 3);
+        // A list longer than the table is damaged: stop before it fills the memory.
         if (sqlite3_column_int64(s, 0) != static_cast<qint64>(fields.size()) || code < 0 ||
-            code >= kFieldTypeCount || size < 0 || size > INT_MAX) {
+            code >= kFieldTypeCount || size < 0 || size > INT_MAX || fields.size() >= columnCount) {
             fail(errorText, tr("The column list of the table file is damaged."));
             return std::nullopt;
         }
@@ -461,10 +551,7 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
         fail(errorText, db.errorText());
         return std::nullopt;
     }
-    const auto columns = db.prepare("SELECT * FROM " + prefix + quoted(table), errorText);
-    if (!columns)
-        return std::nullopt;
-    bool match = sqlite3_column_count(columns.get()) == static_cast<int>(fields.size());
+    bool match = columnCount == fields.size();
     for (size_t i = 0; match && i < fields.size(); ++i) {
         match = QString::fromUtf8(sqlite3_column_name(columns.get(), static_cast<int>(i))) ==
                 fields[i].name;
@@ -510,14 +597,28 @@ bool TableFile::read(const QString &path, const QString &table, MemoryTable &out
     if (!select)
         return false;
 
+    // Every cell of a stored row takes at least a byte of its record; a table that claims more
+    // cells than its file has bytes stands on rows too short for its columns, which the engine
+    // fills in without reading anything.
+    const qint64 rows = countRows(db, table);
+    const qint64 fileSize = QFileInfo(path).size();
+    if (!fields->empty() && rows > fileSize / static_cast<qint64>(fields->size()))
+        return fail(errorText, tr("The table file of %1 is damaged: %2 rows of %3 columns cannot "
+                                  "fit in its %4 bytes.")
+                                   .arg(table)
+                                   .arg(rows)
+                                   .arg(fields->size())
+                                   .arg(fileSize));
+
     std::vector<StorageClass> storage;
     for (const FieldDef &f : *fields)
         storage.push_back(storageClass(f.type));
     out.setFields(std::move(*fields));
-    out.reserveRows(static_cast<size_t>(countRows(db, table)));
+    out.reserveRows(static_cast<size_t>(rows));
 
     sqlite3_stmt *s = select.get();
     std::vector<QChar> buffer;
+    qint64 bytesSinceProgress = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const qsizetype row = out.appendRow();
@@ -529,14 +630,26 @@ bool TableFile::read(const QString &path, const QString &table, MemoryTable &out
                 out.setFields({});
                 return fail(errorText, message);
             }
+            bytesSinceProgress += sqlite3_column_bytes(s, col);
         }
-        if (progress && out.rowCount() % kProgressInterval == 0 && !progress(out.rowCount())) {
+        // Wide rows report by the bytes read, so a stop is seen within a few MB of work.
+        if (out.rowCount() % kProgressInterval != 0 && bytesSinceProgress < kProgressBytes)
+            continue;
+        bytesSinceProgress = 0;
+        if (progress && !progress(out.rowCount())) {
             out.setFields({});
             return fail(errorText, tr("Reading %1 was cancelled.").arg(table));
         }
     }
     if (rc != SQLITE_DONE) {
+        const qsizetype failedRow = out.rowCount() + 1;
         out.setFields({});
+        if (rc == SQLITE_TOOBIG)
+            return fail(errorText,
+                        tr("Row %1 of %2 is larger than %3 MB, the most a table file can hold.")
+                            .arg(failedRow)
+                            .arg(table)
+                            .arg(SqliteConnection::kMaxValueBytes >> 20));
         return fail(errorText, budget.exhausted()
                                    ? tr("The table file of %1 is damaged.").arg(table)
                                    : db.errorText());

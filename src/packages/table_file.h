@@ -20,9 +20,12 @@ class SqliteConnection;
 /// describes the layout.
 ///
 /// Files are read as untrusted: read() opens them read-only with the hardened
-/// settings of SqliteConnection, checks the schema before reading and stops a
-/// read that does far more work than the file's size allows. Every failure
-/// comes back as false plus a message; the output table is then left empty.
+/// settings of SqliteConnection, checks the schema before reading (plain tables
+/// only, nothing that computes a value: checkSchema), refuses a table claiming
+/// more cells than its file has bytes and values above
+/// SqliteConnection::kMaxValueBytes, and stops a read that does far more work
+/// than the file's size allows. Every failure comes back as false plus a
+/// message; the output table is then left empty.
 class TableFile
 {
   public:
@@ -32,6 +35,8 @@ class TableFile
     static constexpr int kFormatVersion = 1;
     static constexpr int kApplicationId = 0x52435442;
     static constexpr qint64 kProgressInterval = 65536;
+    /// read() also reports after this many bytes of values, whatever the rows.
+    static constexpr qint64 kProgressBytes = qint64(16) << 20;
 
     static QString fileName(const QString &table) { return table + QStringLiteral(".nx1"); }
     /// Table names are file names too: letters, digits and "_" only.
@@ -48,7 +53,8 @@ class TableFile
     /// one of the data (a constraint the rows break).
     static bool write(const QString &path, const QString &table, const MemoryTable &source,
                       QString *errorText, bool *storageFailed = nullptr);
-    /// Reads the whole table; progress is called every kProgressInterval rows.
+    /// Reads the whole table; progress is called every kProgressInterval rows, after
+    /// kProgressBytes of values and at the end.
     static bool read(const QString &path, const QString &table, MemoryTable &out,
                      const Progress &progress, QString *errorText);
 
@@ -56,7 +62,10 @@ class TableFile
     static qint64 rowCount(const QString &path, const QString &table);
 
     /// Checks that schema holds table as a plain table and nothing but its
-    /// field list, indexes and the engine's own tables: no views, no triggers.
+    /// field list, indexes and the engine's own tables: no views, no triggers,
+    /// no virtual tables, and nothing that computes a value on reading: no
+    /// generated columns, no column defaults, no indexes on expressions or
+    /// with a WHERE clause.
     static bool checkSchema(const SqliteConnection &db, const QString &schema, const QString &table,
                             QString *errorText);
     /// The stored fields of table, checked against its columns.

@@ -1,6 +1,7 @@
 #include "packages/table_store.h"
 
 #include "core/pending_file.h"
+#include "core/table_folder_lock.h"
 #include "core/temp_files.h"
 
 #include "packages/query_result_builder.h"
@@ -109,6 +110,9 @@ std::unique_ptr<TableStore> TableStore::create(QString *errorText)
     if (folder.isEmpty())
         return nullptr;
     auto store = std::make_unique<TableStore>(folder);
+    // Without the mark the folder still works; it is only never cleared up after a crash.
+    store->m_lock = std::make_unique<TableFolderLock>();
+    store->m_lock->claim(folder);
     const Result opened = store->openDatabase();
     if (!opened) {
         if (errorText)

@@ -18,6 +18,7 @@ namespace rowcrate
 {
 
 class SqliteConnection;
+class TableFolderLock;
 
 /// The embedded table store: a folder of table files and an SQL engine over them.
 ///
@@ -56,8 +57,9 @@ class TableStore
     using Progress = std::function<bool(qint64 rowsRead)>;
 
     /// A store on a new table folder (a braced upper-case GUID in the system's
-    /// temporary folder, mode 0700) with its database open; nullptr and the
-    /// reason in errorText when the folder cannot be made.
+    /// temporary folder, mode 0700, marked as this process's with a
+    /// TableFolderLock) with its database open; nullptr and the reason in
+    /// errorText when the folder cannot be made.
     static std::unique_ptr<TableStore> create(QString *errorText = nullptr);
     /// Takes ownership of an existing folder; the database is not yet open.
     explicit TableStore(QString folder);
@@ -111,6 +113,7 @@ class TableStore
     std::vector<std::optional<FieldDef>> columnHints(sqlite3_stmt *statement);
 
     QString m_folder;
+    std::unique_ptr<TableFolderLock> m_lock;
     std::unique_ptr<SqliteConnection> m_db;
     QHash<QString, QString> m_files; // lower-case table name -> file name
     std::vector<Attached> m_attached;

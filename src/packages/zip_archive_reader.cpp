@@ -1,6 +1,7 @@
 #include "packages/zip_archive_reader.h"
 
 #include "core/pending_file.h"
+#include "packages/zip_directory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,41 @@ ZipResult overflowFailure(const ZipArchiveReader::Entry &entry)
     return ZipResult::failure(ZipError::TooLarge, text);
 }
 
+/// What libzip read must be what ZipDirectory checked: the same entries in the same order.
+/// Archives with several end records can be read in more than one way; they are refused.
+ZipResult checkDirectory(const QString &path, zip_t *archive)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ZipResult::failure(
+            ZipError::Io, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    std::vector<ZipDirectory::Entry> entries;
+    ZipResult result = ZipDirectory::read(file, entries);
+    if (result.ok() && zip_uint64_t(zip_get_num_entries(archive, 0)) != entries.size())
+        result = ZipResult::failure(
+            ZipError::Damaged, QStringLiteral("Its directory can be read in more than one way."));
+    for (size_t i = 0; result.ok() && i < entries.size(); ++i) {
+        zip_stat_t st;
+        const char *name = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
+        if (!name || zip_stat_index(archive, i, 0, &st) != 0 || entries[i].name != name ||
+            st.size != entries[i].size || st.comp_size != entries[i].compressedSize)
+            result = ZipResult::failure(
+                ZipError::Damaged,
+                QStringLiteral("Its directory can be read in more than one way."));
+    }
+    if (!result.ok() && result.error == ZipError::Damaged)
+        result.message =
+            QStringLiteral("The ZIP archive \"%1\" is damaged: %2").arg(path, result.message);
+    return result;
+}
+
+ZipResult cancelled(const ZipArchiveReader::Entry &entry)
+{
+    return ZipResult::failure(
+        ZipError::Cancelled,
+        QStringLiteral("Unpacking the entry \"%1\" was cancelled.").arg(entry.name));
+}
+
 } // namespace
 
 void ZipArchiveReader::ArchiveDiscarder::operator()(zip *archive) const
@@ -172,6 +208,12 @@ ZipResult ZipArchiveReader::open(const QString &path)
         return result;
     }
     m_archive.reset(archive);
+    const ZipResult checked = checkDirectory(path, archive);
+    if (!checked.ok()) {
+        close();
+        return checked;
+    }
+    m_archiveSize = info.size();
 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     m_entries.reserve(count);
@@ -207,6 +249,7 @@ void ZipArchiveReader::close()
     m_entries.clear();
     m_exactIndex.clear();
     m_foldedIndex.clear();
+    m_archiveSize = 0;
 }
 
 qsizetype ZipArchiveReader::indexOf(const QString &name) const
@@ -287,6 +330,8 @@ ZipResult ZipArchiveReader::readEntry(qsizetype index, const ChunkSink &sink)
         if (!sink(buffer.data(), got))
             return ZipResult::failure(
                 ZipError::Io, QStringLiteral("Cannot store the entry \"%1\".").arg(entry.name));
+        if (m_progress && !m_progress(got))
+            return cancelled(entry);
     }
     if (total < entry.size) {
         const QString text = QStringLiteral("The entry \"%1\" ends after %2 of its %3 bytes.")

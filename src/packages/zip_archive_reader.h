@@ -24,8 +24,11 @@ namespace rowcrate
 /// archive holds several spellings). The password (key bytes, UTF-8 of the typed text) applies to
 /// every encrypted entry and survives close() and open(), so one reader can test several files.
 ///
-/// Extraction never allocates or writes more than the entry's declared uncompressed size, and
-/// refuses an entry whose declared size is above the caller's limit. Because a wrong password
+/// open() checks the central directory against the local headers (ZipDirectory): an archive
+/// whose entries share their data, or whose local headers disagree with the directory, is
+/// refused as damaged. Extraction never allocates or writes more than the entry's declared
+/// uncompressed size, refuses an entry whose declared size is above the caller's limit, and asks
+/// the progress callback after every chunk whether to go on. Because a wrong password
 /// passes the traditional check byte about once in 256 tries, corrupt data in an encrypted entry
 /// is reported as ZipError::WrongPassword. An AES entry is extracted only once its
 /// authentication code matched (the same kind of failure otherwise). Nothing here throws; every
@@ -44,6 +47,9 @@ class ZipArchiveReader
     };
 
     static constexpr qint64 NoLimit = std::numeric_limits<qint64>::max();
+    /// Bytes just unpacked (one chunk of at most 64 KiB); false stops the extraction with
+    /// ZipError::Cancelled.
+    using Progress = std::function<bool(qint64 bytes)>;
 
     ZipArchiveReader();
     ~ZipArchiveReader();
@@ -63,6 +69,10 @@ class ZipArchiveReader
 
     void setPassword(const QByteArray &password) { m_password = password; }
     QByteArray password() const { return m_password; }
+    /// Asked after every chunk any extraction writes; survives close() and open().
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    /// Size of the open archive's file in bytes.
+    qint64 archiveSize() const { return m_archiveSize; }
 
     /// Reads the entry \a name through without keeping it: the password, the check values and
     /// the size are checked as an extraction checks them.
@@ -96,6 +106,8 @@ class ZipArchiveReader
     QHash<QByteArray, qsizetype> m_exactIndex;
     QHash<QByteArray, qsizetype> m_foldedIndex;
     QByteArray m_password;
+    Progress m_progress;
+    qint64 m_archiveSize = 0;
 };
 
 } // namespace rowcrate

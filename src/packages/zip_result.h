@@ -16,6 +16,7 @@ enum class ZipError {
     TooLarge,        ///< entry larger than the caller's limit or than its declared size
     Io,              ///< the operating system failed to read or write
     InvalidArgument, ///< bad entry name or password, or call out of order
+    Cancelled,       ///< the caller's progress callback asked to stop
 };
 
 /// Outcome of a ZIP archive operation: a kind and, on failure, a readable message.

@@ -6,12 +6,14 @@ namespace rowcrate
 {
 
 /// Told how a package load advances, so a long load can show where it is and be stopped. Calls
-/// come in this order: begin() once, totalRows() once the table files are in place (before any
-/// data set), then for each data set dataSet() followed by any number of rows(), then end() once,
-/// also when the load fails or is cancelled after begin(). rows() comes every 65,536 rows of the
-/// table being read and once when it has been read. Everything runs on the user-interface thread;
-/// the loader lets pending non-input events run after each rows(). An implementation that shows
-/// a dialog should make it modal, so the user cannot act on the window while it fills.
+/// come in this order: begin() once, unpacking() while the table files are unpacked,
+/// totalRows() once they are in place (before any data set), then for each data set dataSet()
+/// followed by any number of rows(), then end() once, also when the load fails or is cancelled
+/// after begin(). rows() comes every 65,536 rows of the table being read (or 16 MB of its
+/// values, when rows are wide) and once when it has been read. Everything runs on the
+/// user-interface thread; the loader lets pending non-input events run after each rows(). An
+/// implementation that shows a dialog should make it modal, so the user cannot act on the window
+/// while it fills.
 class LoadProgress
 {
   public:
@@ -19,6 +21,13 @@ class LoadProgress
 
     /// The package holds this many data sets.
     virtual void begin(int dataSetCount) = 0;
+    /// Bytes unpacked so far of all the load unpacks; comes after every chunk (64 KiB), also
+    /// for the small entries read between data sets.
+    virtual void unpacking(qint64 bytesDone, qint64 bytesTotal)
+    {
+        Q_UNUSED(bytesDone);
+        Q_UNUSED(bytesTotal);
+    }
     /// The table files hold this many rows in all (0 when they could not be counted).
     virtual void totalRows(qint64 rows) { Q_UNUSED(rows); }
     /// Reading of data set `position` (0-based) begins; `tableName` is its table ("ds1", ...).

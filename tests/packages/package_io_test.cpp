@@ -1,3 +1,4 @@
+#include "core/format_byte_size.h"
 #include "core/text_codec.h"
 #include "packages/package_reader.h"
 #include "packages/package_tables.h"
@@ -7,7 +8,9 @@
 #include "packages/table_store.h"
 #include "packages/zip_archive_reader.h"
 #include "packages/zip_archive_writer.h"
+#include "support/cli_harness.h"
 #include "support/package_fixtures.h"
+#include "support/raw_zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +253,15 @@ TEST_F(PackageIo, RepeatedOrTooManyDataSetsStopTheRead)
         writeRawPackage(file, summary, {{0, &a}});
         const ReadBack back = readPackage(file);
         EXPECT_EQ(back.result.errorText, c.error) << c.name;
+        // The password test, which comes first, stops at the same row.
+        const PackageTester::Result tested = PackageTester({}).test(file);
+        EXPECT_EQ(tested.success, c.error.isEmpty() || c.name == std::string("repeated") ||
+                                      c.name == std::string("repeated-missing"))
+            << c.name;
+        if (c.name == std::string("too-many")) {
+            EXPECT_EQ(tested.outcome, PackageTester::Outcome::BadSummary);
+            EXPECT_EQ(tested.errorText, c.error);
+        }
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(back.dataSets.empty()) << c.name << ": nothing is read from a damaged summary";
             EXPECT_TRUE(back.events.isEmpty()) << c.name;
@@ -364,7 +376,7 @@ TEST_F(PackageIo, HostileEntriesAreRefused)
     {
         ZipArchiveWriter zip;
         ASSERT_TRUE(zip.create(path("big.rcb"), {}, 2).ok());
-        ASSERT_TRUE(zip.addData("summary", QByteArray(PackageReader::kMaxTextEntryBytes + 1, ' ')).ok());
+        ASSERT_TRUE(zip.addData("summary", QByteArray(PackageReader::kMaxSummaryBytes + 1, ' ')).ok());
         ASSERT_TRUE(zip.close().ok());
     }
     back = readPackage(path("big.rcb"));
@@ -378,6 +390,170 @@ TEST_F(PackageIo, HostileEntriesAreRefused)
         ASSERT_TRUE(zip.close().ok());
     }
     EXPECT_EQ(readPackage(path("nosummary.rcb")).result.status, PackageReader::Status::NotAPackage);
+}
+
+namespace
+{
+
+using RawEntry = test::RawZipBuilder::Entry;
+
+QByteArray tableFileBytes(const MemoryTable &table)
+{
+    auto store = TableStore::create();
+    EXPECT_TRUE(store->createTableFrom("ds1", table));
+    store->closeAll();
+    QFile file(store->tablePath("ds1"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+/// A package of one real data set in which the entry `name` (added, or in place of its own)
+/// declares `declared` bytes while holding one.
+QByteArray packageDeclaring(const QByteArray &name, quint32 declared)
+{
+    test::RawZipBuilder zip;
+    const RawEntry lying(name, "x");
+    zip.add(name == "ds1.nx1" ? RawEntry(lying).declaring(declared)
+                              : RawEntry("ds1.nx1", tableFileBytes(sampleTable(1, 3))).deflated());
+    zip.add(name == "summary" ? RawEntry(lying).declaring(declared)
+                              : RawEntry("summary", RecordStream::write(summaryWithIds({0}))));
+    if (name != "ds1.nx1" && name != "summary")
+        zip.add(RawEntry(lying).declaring(declared));
+    return zip.build();
+}
+
+} // namespace
+
+// Each text entry has a limit that fits its use and every size is checked before a byte is
+// unpacked: a few hundred bytes declaring hundreds of MB once took minutes and gigabytes.
+TEST_F(PackageIo, EntriesAboveTheirLimitsAreRefusedBeforeUnpacking)
+{
+    const qint64 summaryBytes = RecordStream::write(summaryWithIds({0})).size();
+    const struct {
+        QByteArray entry;
+        qint64 limit;
+        QString use; ///< empty: the limit is what the whole package may unpack to
+    } cases[] = {
+        {"summary", PackageReader::kMaxSummaryBytes, "the list of data sets"},
+        {"ds1.ini", PackageReader::kMaxLayoutBytes, "a column layout"},
+        {"notes", PackageReader::kMaxNotesBytes, "cell notes"},
+        {"comments", PackageReader::kMaxCommentsBytes, "package comments"},
+        {"ds1.nx1", PackageReader::kUnpackFloorBytes, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        const QByteArray bytes = packageDeclaring(c.entry, quint32(c.limit + 1));
+        test::writeFile(path("big.rcb"), bytes);
+        const ReadBack back = readPackage(path("big.rcb"));
+        EXPECT_EQ(back.result.status, PackageReader::Status::Error);
+        if (c.use.isEmpty()) {
+            EXPECT_EQ(back.result.errorText,
+                      QStringLiteral("The package would unpack to %1, more than the %2 allowed for "
+                                     "a file of %3 (200 times its size): it looks like a "
+                                     "decompression bomb.")
+                          .arg(formatByteSize(c.limit + 1 + summaryBytes), formatByteSize(c.limit),
+                               formatByteSize(bytes.size())));
+        } else {
+            EXPECT_EQ(
+                back.result.errorText,
+                QStringLiteral("The entry \"%1\" is too large: %2, at most %3 allowed for %4.")
+                    .arg(QString::fromLatin1(c.entry), formatByteSize(c.limit + 1),
+                         formatByteSize(c.limit), c.use));
+        }
+        EXPECT_TRUE(back.dataSets.empty()) << "refused before the first table";
+    }
+
+    int asked = 0;
+    PackageTester tester([&](QByteArray &) {
+        ++asked;
+        return false;
+    });
+    test::writeFile(path("summary.rcb"),
+                    packageDeclaring("summary", quint32(PackageReader::kMaxSummaryBytes + 1)));
+    const PackageTester::Result tested = tester.test(path("summary.rcb"));
+    EXPECT_EQ(tested.outcome, PackageTester::Outcome::Failed);
+    EXPECT_TRUE(tested.errorText.startsWith("The entry \"summary\" is too large"))
+        << tested.errorText.toStdString();
+    EXPECT_EQ(asked, 0) << "no password makes a summary smaller";
+}
+
+// What a package unpacks in all is bounded by its own size: real packages reach 2-70 times, a
+// file of zeros 1000 times.
+TEST_F(PackageIo, APackageUnpackingToFarMoreThanItsSizeIsRefused)
+{
+    EXPECT_EQ(PackageReader::unpackAllowance(1000), PackageReader::kUnpackFloorBytes);
+    EXPECT_EQ(PackageReader::unpackAllowance(qint64(1) << 20), qint64(200) << 20);
+    EXPECT_EQ(PackageReader::unpackAllowance(std::numeric_limits<qint64>::max()),
+              std::numeric_limits<qint64>::max());
+
+    QByteArray zeros(40 << 20, '\0');
+    zeros.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    const QByteArray bomb =
+        test::RawZipBuilder()
+            .add(test::RawZipBuilder::Entry("ds1.nx1", zeros).deflated())
+            .add(test::RawZipBuilder::Entry("summary", RecordStream::write(summaryWithIds({0}))))
+            .build();
+    zeros = QByteArray();
+    test::writeFile(path("bomb.rcb"), bomb);
+    auto store = TableStore::create();
+    PackageReader::Extras extras;
+    const PackageReader::Result result =
+        PackageReader().read(path("bomb.rcb"), {}, *store, {}, extras);
+    EXPECT_EQ(result.status, PackageReader::Status::Error);
+    EXPECT_EQ(result.errorText,
+              QStringLiteral("The package would unpack to %1, more than the 32.000 MB allowed for "
+                             "a file of %2 (200 times its size): it looks like a decompression "
+                             "bomb.")
+                  .arg(formatByteSize((40 << 20) + RecordStream::write(summaryWithIds({0})).size()),
+                       formatByteSize(bomb.size())));
+    EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files), QStringList())
+        << "nothing was unpacked";
+}
+
+// Cancel and Ctrl+C reach the unpacking itself, chunk by chunk.
+TEST_F(PackageIo, AStopDuringUnpackingEndsItAtOnce)
+{
+    MemoryTable big;
+    big.setFields({FieldDef::of("pic", FieldType::Blob)});
+    for (int r = 0; r < 8; ++r)
+        big.setBytes(big.appendRow(), 0, noiseBytes(256 * 1024, r));
+    writeRawPackage(path("big.rcb"), summaryWithIds({0}), {{0, &big}});
+    auto store = TableStore::create();
+    int chunks = 0;
+    PackageReader::Callbacks callbacks;
+    callbacks.unpacking = [&](qint64 done, qint64 total) {
+        EXPECT_GT(done, 0);
+        EXPECT_GT(total, 2 << 20);
+        return ++chunks < 3;
+    };
+    callbacks.stopRequested = [&] { return chunks >= 3; };
+    PackageReader::Extras extras;
+    const PackageReader::Result result =
+        PackageReader().read(path("big.rcb"), {}, *store, callbacks, extras);
+    EXPECT_EQ(result.status, PackageReader::Status::Cancelled);
+    EXPECT_EQ(chunks, 3) << "the unpacking stopped at the chunk that asked";
+    EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files), QStringList())
+        << "the partly unpacked table file is removed";
+}
+
+TEST_F(PackageIo, MoreCellNotesThanAPackageMayCarryStopTheRead)
+{
+    const MemoryTable a = sampleTable(1, 2);
+    MemoryTable notes = PackageTables::makeNotesTable();
+    for (int i = 0; i <= PackageReader::kMaxCellNotes; ++i)
+        notes.appendRow();
+    auto store = TableStore::create();
+    ASSERT_TRUE(store->createTableFrom("ds1", a));
+    store->closeAll();
+    ZipArchiveWriter zip;
+    ASSERT_TRUE(zip.create(path("notes.rcb"), {}, 1).ok());
+    ASSERT_TRUE(zip.addFile("ds1.nx1", store->tablePath("ds1")).ok());
+    ASSERT_TRUE(zip.addData("summary", RecordStream::write(summaryWithIds({0}))).ok());
+    ASSERT_TRUE(zip.addData("notes", RecordStream::write(notes)).ok());
+    ASSERT_TRUE(zip.close().ok());
+    const ReadBack back = readPackage(path("notes.rcb"));
+    EXPECT_EQ(back.result.errorText, "The package holds more than 1000000 cell notes.");
+    EXPECT_FALSE(back.extras.hasNotes);
 }
 
 TEST_F(PackageIo, TesterAsksOnceAndRemembersThePassword)

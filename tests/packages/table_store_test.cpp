@@ -551,6 +551,154 @@ TEST(TableStore, HostileOrDamagedFilesGiveErrors)
     }
 }
 
+/// The statements that make a table file as ours are (format version, field list) whose
+/// table ds2 has the columns a (LargeInt) and b (WideMemo, or Blob), then `rest`.
+QByteArray tableFileScript(const char *createDs2, const char *rest, const char *bType = "39")
+{
+    return QByteArray("PRAGMA application_id=1380144194; PRAGMA user_version=1;"
+                      "CREATE TABLE rowcrate_fields (position INTEGER PRIMARY KEY, name TEXT NOT "
+                      "NULL, type_code INTEGER NOT NULL, type_name TEXT NOT NULL, size INTEGER NOT "
+                      "NULL, required INTEGER NOT NULL);"
+                      "INSERT INTO rowcrate_fields VALUES (0, 'a', 25, 'LargeInt', 0, 0), "
+                      "(1, 'b', ") +
+           bType + ", 'x', 0, 0);" + createDs2 + ";" + rest;
+}
+
+// A table file is data. What the engine would compute while reading it (generated columns,
+// defaults standing in for short rows), expressions in its schema, and values or tables larger
+// than the file can honestly hold are refused before a row is read; the file that only
+// computes would otherwise cost gigabytes and minutes (printf over 20 rows).
+TEST(TableStore, TablesThatComputeOrHoldMoreThanTheirFileAreRefused)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    const QString path = store->tablePath("ds2");
+    QByteArray manyColumns = "CREATE TABLE ds2(a INTEGER, b TEXT";
+    QByteArray manyFields = "INSERT INTO rowcrate_fields VALUES ";
+    for (int c = 2; c < 2000; ++c) {
+        manyColumns += QByteArray(", c") + QByteArray::number(c);
+        manyFields += QByteArray(c > 2 ? "," : "") + "(" + QByteArray::number(c) + ", 'c" +
+                      QByteArray::number(c) + "', 24, 'WideString', 0, 0)";
+    }
+    struct Case {
+        const char *what;
+        QByteArray script;
+        const char *refusal;
+        bool attachRefused; ///< local SQL refuses the file too
+    };
+    const Case cases[] = {
+        {"generated column",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b TEXT GENERATED ALWAYS AS "
+                         "(printf('%.*c', a, 'x')) VIRTUAL)",
+                         "INSERT INTO ds2(a) VALUES (3), (5);"),
+         "The column b of ds2 is computed, not stored.", true},
+        {"stored generated column",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b TEXT AS (hex(a)) STORED)",
+                         "INSERT INTO ds2(a) VALUES (3);"),
+         "The column b of ds2 is computed, not stored.", true},
+        {"generated column in the field list",
+         QByteArray("PRAGMA application_id=1380144194; PRAGMA user_version=1;"
+                    "CREATE TABLE rowcrate_fields (position INTEGER PRIMARY KEY, name TEXT AS "
+                    "(CASE position WHEN 0 THEN 'a' ELSE 'b' END), type_code INTEGER NOT NULL, "
+                    "type_name TEXT NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
+                    "INSERT INTO rowcrate_fields VALUES (0, 25, 'LargeInt', 0, 0), "
+                    "(1, 39, 'WideMemo', 0, 0); CREATE TABLE ds2(a INTEGER, b TEXT);"),
+         "The column name of rowcrate_fields is computed, not stored.", true},
+        {"default standing in for short rows",
+         tableFileScript("CREATE TABLE ds2(a INTEGER)",
+                         "INSERT INTO ds2 VALUES (1), (2);"
+                         "ALTER TABLE ds2 ADD COLUMN b TEXT DEFAULT 'never stored';"),
+         "The column b of ds2 has a default value.", true},
+        {"index on an expression",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b TEXT)",
+                         "INSERT INTO ds2 VALUES (1, 'x'); CREATE INDEX i ON ds2(length(b));"),
+         "The index i of ds2 is built on an expression.", true},
+        {"index with a WHERE clause",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b TEXT)",
+                         "INSERT INTO ds2 VALUES (1, 'x'); CREATE INDEX i ON ds2(a) WHERE a > 0;"),
+         "The index i of ds2 has a WHERE clause.", true},
+        {"rows shorter than their 2000 columns",
+         QByteArray("PRAGMA application_id=1380144194; PRAGMA user_version=1;"
+                    "CREATE TABLE rowcrate_fields (position INTEGER PRIMARY KEY, name TEXT NOT "
+                    "NULL, type_code INTEGER NOT NULL, type_name TEXT NOT NULL, size INTEGER NOT "
+                    "NULL, required INTEGER NOT NULL);"
+                    "INSERT INTO rowcrate_fields VALUES (0, 'a', 25, 'LargeInt', 0, 0), "
+                    "(1, 'b', 39, 'WideMemo', 0, 0);") +
+             manyFields +
+             ";CREATE TABLE ds2(a INTEGER, b TEXT);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO ds2(a) SELECT i FROM n;"
+             "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql='" +
+             manyColumns + ")' WHERE name='ds2';",
+         "The table file of ds2 is damaged: 5000 rows of 2000 columns cannot fit in its", false},
+        {"value above 64 MB",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b BLOB)",
+                         "INSERT INTO ds2 VALUES (1, zeroblob(64 * 1024 * 1024 + 1));", "15"),
+         "Row 1 of ds2 is larger than 64 MB, the most a table file can hold.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store->closeAll();
+        writeDatabase(path, c.script.constData());
+        ASSERT_TRUE(store->openDatabase());
+        MemoryTable table;
+        const auto opened = store->openTable("ds2", table);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(opened.errorText.startsWith(QStringLiteral("Table ds2: ") + c.refusal))
+            << opened.errorText.toStdString();
+        EXPECT_EQ(table.fieldCount(), 0);
+        if (c.attachRefused) {
+            EXPECT_FALSE(store->openQuery("SELECT * FROM ds2", table));
+        }
+    }
+    QFile::remove(path);
+}
+
+// The 64 MB a value may take is also what the writer accepts, so no package carries a value
+// its readers refuse.
+TEST(TableStore, AValueAboveTheLimitIsNotWritten)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable table;
+    table.setFields({FieldDef::of("id", FieldType::Integer), FieldDef::of("pic", FieldType::Blob)});
+    table.setInt(table.appendRow(), 0, 1);
+    const qsizetype big = table.appendRow();
+    table.setBytes(big, 1, QByteArray(64 * 1024 * 1024 + 1, '\0'));
+    const auto written = store->createTableFrom("ds1", table);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.storageFailed) << "the data, not the disk";
+    EXPECT_EQ(written.errorText,
+              "Row 2 holds a value larger than 64 MB in column pic, the most a table file can "
+              "hold.");
+    EXPECT_FALSE(QFile::exists(store->tablePath("ds1")));
+}
+
+// Rows of big values are reported by the bytes read, so a stop is seen within a few MB of work
+// rather than after 65,536 rows.
+TEST(TableStore, WideRowsReportProgressByTheBytesRead)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable wide;
+    wide.setFields({FieldDef::of("pic", FieldType::Blob)});
+    for (int r = 0; r < 24; ++r)
+        wide.setBytes(wide.appendRow(), 0, QByteArray(1 << 20, char(r)));
+    ASSERT_TRUE(store->createTableFrom("ds1", wide));
+    MemoryTable table;
+    std::vector<qint64> seen;
+    ASSERT_TRUE(store->openTable("ds1", table, [&](qint64 rows) {
+        seen.push_back(rows);
+        return true;
+    }));
+    EXPECT_EQ(seen, (std::vector<qint64>{16, 24}));
+
+    const auto stopped = store->openTable("ds1", table, [](qint64) { return false; });
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(stopped.errorText, "Table ds1: Reading ds1 was cancelled.");
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
 TEST(TableStore, RandomCorruptionNeverCrashesOrHangs)
 {
     auto store = TableStore::create();

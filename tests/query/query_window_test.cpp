@@ -107,6 +107,12 @@ class RecordingProgress : public LoadProgress
 {
   public:
     void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
+    void unpacking(qint64 done, qint64 total) override
+    {
+        // Chunk by chunk: the first of a load is enough to show where unpacking comes.
+        if (done > 0 && done <= total && !events.contains("unpacking"))
+            events << QStringLiteral("unpacking");
+    }
     void totalRows(qint64 rows) override { events << QStringLiteral("total %1").arg(rows); }
     void dataSet(int position, const QString &name) override
     {
@@ -397,8 +403,8 @@ TEST_F(QueryWindowTest, LoadsEveryPartOfAPackage)
               list->viewport()->width())
         << "the row counts stay in view";
     EXPECT_TRUE(w.hasVisibleDataSet());
-    EXPECT_EQ(progress.events, QStringList({"begin 2", "total 5", "data set 0 ds1", "rows 3",
-                                            "data set 1 ds2", "rows 2", "end"}));
+    EXPECT_EQ(progress.events, QStringList({"begin 2", "unpacking", "total 5", "data set 0 ds1",
+                                            "rows 3", "data set 1 ds2", "rows 2", "end"}));
 
     ResultsView *fruit = view(w, 1);
     EXPECT_EQ(fruit->sqlText(), "SELECT name, qty, pic\nFROM fruit");
@@ -755,7 +761,7 @@ TEST_F(QueryWindowTest, LongTablesReportTheirProgress)
     writeRawPackage(path("big.rcb"), summaryWithIds({0}), {{0, &big}});
     QueryWindow &w = newWindow();
     w.loadPackage(path("big.rcb"), {});
-    EXPECT_EQ(progress.events, QStringList({"begin 1", "total 70000", "data set 0 ds1",
+    EXPECT_EQ(progress.events, QStringList({"begin 1", "unpacking", "total 70000", "data set 0 ds1",
                                             "rows 65536", "rows 70000", "end"}));
     EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 70000"}));
 }
@@ -790,6 +796,10 @@ TEST_F(QueryWindowTest, CancellingStopsReadingKeepsWhatWasReadAndSaysSo)
         QString message;
     };
     const std::vector<Case> cases = {
+        {"while unpacking: nothing is read",
+         "unpacking",
+         {" Messages"},
+         "Loading was cancelled: 0 of 3 data sets were read."},
         {"in the middle of a table: that data set is dropped",
          "rows 65536",
          {" Data set 1 (package)", " Messages"},
@@ -810,7 +820,10 @@ TEST_F(QueryWindowTest, CancellingStopsReadingKeepsWhatWasReadAndSaysSo)
         EXPECT_EQ(pages(w)->currentWidget()->objectName(), "tabMessages") << c.what;
         EXPECT_EQ(child<QTextEdit>(w, "mmMessages")->toPlainText(), c.message) << c.what;
         EXPECT_EQ(progress.events.first(), "begin 3");
-        EXPECT_EQ(progress.events.at(1), "total 70005") << "rows of every table, before reading";
+        EXPECT_EQ(progress.events.at(1), "unpacking");
+        if (progress.cancelAt != "unpacking")
+            EXPECT_EQ(progress.events.at(2), "total 70005")
+                << "rows of every table, before reading";
         EXPECT_EQ(progress.events.last(), "end") << c.what;
         EXPECT_FALSE(progress.events.contains("data set 2 ds3")) << c.what;
         EXPECT_TRUE(w.sqlEditorControl()->text().isEmpty()) << c.what << ": comments not read";

@@ -11,12 +11,24 @@
 namespace rowcrate::test
 {
 
-CliRun runCli(const QStringList &arguments, const QString &workingDirectory)
+QString cliPath()
+{
+    const QString other = qEnvironmentVariable("ROWCRATE_TEST_CLI");
+    return other.isEmpty() ? QStringLiteral(ROWCRATE_CLI_PATH) : other;
+}
+
+CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
+              const QString &temporaryFolder)
 {
     QProcess process;
     process.setChildProcessModifier([] { ::setsid(); });
     process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(ROWCRATE_CLI_PATH), arguments);
+    if (!temporaryFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+        process.setProcessEnvironment(environment);
+    }
+    process.start(cliPath(), arguments);
     CliRun run;
     if (!process.waitForStarted())
         return run;

@@ -82,20 +82,26 @@ QByteArray RawZipBuilder::build() const
                        static_cast<quint32>(payload.size()),
                        e.declaredSize.value_or(static_cast<quint32>(e.data.size()))};
 
-        const auto localOffset = static_cast<quint32>(out.size());
-        put32(out, 0x04034b50);
-        putCommon(out, f);
-        put16(out, static_cast<quint16>(e.name.size()));
-        put16(out, 0);
-        out.append(e.name);
-        out.append(payload);
-        if (e.descriptor) {
-            put32(out, 0x08074b50);
-            put32(out, f.crc);
-            put32(out, f.compressedSize);
-            put32(out, f.size);
+        const auto localOffset = e.pointsAt.value_or(static_cast<quint32>(out.size()));
+        if (!e.pointsAt) {
+            Fields local = f;
+            local.method = e.methodInLocal.value_or(f.method);
+            local.size = e.sizeInLocal.value_or(f.size);
+            const QByteArray localName = e.nameInLocal.value_or(e.name);
+            put32(out, 0x04034b50);
+            putCommon(out, local);
+            put16(out, static_cast<quint16>(localName.size()));
+            put16(out, 0);
+            out.append(localName);
+            out.append(payload);
+            if (e.descriptor) {
+                put32(out, 0x08074b50);
+                put32(out, f.crc);
+                put32(out, f.compressedSize);
+                put32(out, f.size);
+            }
+            out.append(e.gapAfter);
         }
-        out.append(e.gapAfter);
 
         put32(central, 0x02014b50);
         put16(central, 20);

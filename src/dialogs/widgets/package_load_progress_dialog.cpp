@@ -1,6 +1,7 @@
 #include "dialogs/widgets/package_load_progress_dialog.h"
 
 #include "app/widgets/apply_font_fix.h"
+#include "core/format_byte_size.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -42,10 +43,27 @@ void PackageLoadProgressDialog::begin(int dataSetCount)
     reset(); // forgets a cancel of an earlier load
     m_meter.begin(dataSetCount);
     m_tableName.clear();
+    m_reading = false;
+    m_sinceUnpackShown.invalidate();
     setLabelText(tr("Reading package..."));
     setValue(0);
     m_sinceBegin.start();
     m_sinceRepaint.start();
+}
+
+void PackageLoadProgressDialog::unpacking(qint64 bytesDone, qint64 bytesTotal)
+{
+    // Chunks come every few microseconds: the text follows at the repaint pace.
+    if (m_reading ||
+        (m_sinceUnpackShown.isValid() && m_sinceUnpackShown.elapsed() < kRepaintIntervalMs))
+        return;
+    m_sinceUnpackShown.start();
+    setLabelText(tr("Unpacking the package...") + QLatin1Char('\n') +
+                 tr("%1 of %2").arg(formatByteSize(bytesDone), formatByteSize(bytesTotal)));
+    setValue(bytesTotal > 0
+                 ? int(std::min(bytesDone, bytesTotal) * LoadProgressMeter::kSteps / bytesTotal)
+                 : 0);
+    keepCurrent();
 }
 
 void PackageLoadProgressDialog::totalRows(qint64 rows)
@@ -55,6 +73,7 @@ void PackageLoadProgressDialog::totalRows(qint64 rows)
 
 void PackageLoadProgressDialog::dataSet(int index, const QString &tableName)
 {
+    m_reading = true;
     m_meter.dataSet(index);
     m_tableName = tableName;
     updateText();

@@ -17,9 +17,9 @@ namespace rowcrate
  * loads never flash it; it is never run with exec(), so nothing waits on it. It is wide enough
  * for its title and for the longest caption, so neither is cut.
  *
- * Calls go begin(), totalRows(), then dataSet() and rows() for each data set, then end(), which
- * hides it. While it is visible, pending events (repaints and its own button) run at most every
- * kRepaintIntervalMs; being modal, it is the only window that takes input meanwhile.
+ * Calls go begin(), unpacking(), totalRows(), then dataSet() and rows() for each data set, then
+ * end(), which hides it. While it is visible, pending events (repaints and its own button) run at
+ * most every kRepaintIntervalMs; being modal, it is the only window that takes input meanwhile.
  */
 class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
 {
@@ -33,6 +33,8 @@ class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
 
     /// A load of `dataSetCount` data sets starts; an earlier cancel is forgotten.
     void begin(int dataSetCount) override;
+    /// Unpacking the table files: the bar follows the bytes until the first data set.
+    void unpacking(qint64 bytesDone, qint64 bytesTotal) override;
     /// The table files hold `rows` rows in all.
     void totalRows(qint64 rows) override;
     /// Reading the data set at 0-based `index`, from the table `tableName`, starts.
@@ -55,6 +57,8 @@ class PackageLoadProgressDialog : public QProgressDialog, public LoadProgress
     QString m_tableName;
     QElapsedTimer m_sinceBegin;
     QElapsedTimer m_sinceRepaint;
+    QElapsedTimer m_sinceUnpackShown;
+    bool m_reading = false; ///< a data set has started: unpacking() no longer shows
 };
 
 } // namespace rowcrate

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -667,6 +668,18 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
         return !(progress && progress->cancelRequested());
     };
     callbacks.stopRequested = [progress] { return progress && progress->cancelRequested(); };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    callbacks.unpacking = [progress, &sinceEvents](qint64 done, qint64 total) {
+        if (progress)
+            progress->unpacking(done, total);
+        // As between rows: the window stays painted and a request to end the program is seen.
+        if (sinceEvents.elapsed() >= 100) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.start();
+        }
+        return !(progress && progress->cancelRequested());
+    };
     callbacks.dataSetRead = [&](PackageDataSet &dataSet) {
         // A data set without its table still takes its tab, so later data sets keep their
         // numbers and their cell notes.

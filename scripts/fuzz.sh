@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 shift || true
 all=(recordStream packageReader fileFormatIdentifier columnLayout currentStatement sqlTokenizer
-  xlsStringTable)
+  xlsStringTable tableFile zipDirectory)
 targets=("${@:-${all[@]}}")
 dir="$root/build/fuzz"
 runs_limit=()
@@ -32,7 +32,7 @@ for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
   max_len=4096
-  [[ $t == packageReader ]] && max_len=16384
+  [[ $t == packageReader || $t == tableFile || $t == zipDirectory ]] && max_len=16384
   log="$dir/$t.log"
   echo "== $t (${seconds}s)"
   (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" "${runs_limit[@]}" -timeout=20 -rss_limit_mb=2048 \

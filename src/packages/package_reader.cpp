@@ -116,6 +116,12 @@ QString tooLarge(const ZipArchiveReader::Entry *entry, qint64 limit, const QStri
 
 } // namespace
 
+QString PackageReader::summaryTooLarge(const ZipArchiveReader &zip)
+{
+    return tooLarge(zip.findEntry(kSummaryEntry), kMaxSummaryBytes,
+                    QStringLiteral("the list of data sets"));
+}
+
 qint64 PackageReader::unpackAllowance(qint64 packageBytes)
 {
     const qint64 ratioBytes = packageBytes > ZipArchiveReader::NoLimit / kUnpackRatio
@@ -204,9 +210,7 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
         return {Status::NotAPackage, {}};
 
     const ZipArchiveReader::Entry *summaryEntry = zip.findEntry(kSummaryEntry);
-    if (const QString error =
-            tooLarge(summaryEntry, kMaxSummaryBytes, QStringLiteral("the list of data sets"));
-        !error.isEmpty())
+    if (const QString error = summaryTooLarge(zip); !error.isEmpty())
         return failure(error);
 
     QByteArray bytes;

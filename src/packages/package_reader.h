@@ -126,6 +126,8 @@ public:
     static constexpr qint64 kUnpackFloorBytes = qint64(32) << 20;
     /// The most a package of that size may unpack to.
     static qint64 unpackAllowance(qint64 packageBytes);
+    /// Why the open package's summary entry is too large to read, or empty.
+    static QString summaryTooLarge(const ZipArchiveReader &zip);
 
 private:
     /// Layout and table of one data set; the reason it failed, or empty.

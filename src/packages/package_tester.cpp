@@ -67,14 +67,14 @@ PackageTester::Result PackageTester::test(const QString &path)
         return result;
     }
 
-    QByteArray buffer;
-    ZipResult extracted = m_zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
     // Its declared size alone refuses it: no password can make it smaller.
-    if (extracted.error == ZipError::TooLarge) {
+    if (const QString tooLarge = PackageReader::summaryTooLarge(m_zip); !tooLarge.isEmpty()) {
         result.outcome = Outcome::Failed;
-        result.errorText = extracted.message;
+        result.errorText = tooLarge;
         return result;
     }
+    QByteArray buffer;
+    ZipResult extracted = m_zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
     if (!extracted.ok()) {
         passwordAsked = true;
         result.errorText = extracted.message;

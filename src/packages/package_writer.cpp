@@ -2,6 +2,7 @@
 
 #include "core/format_byte_size.h"
 #include "core/text_codec.h"
+#include "packages/package_reader.h"
 #include "packages/package_tables.h"
 #include "packages/record_stream.h"
 #include "packages/table_store.h"
@@ -23,6 +24,15 @@ struct ArchiveGuard {
             zip.discard();
     }
 };
+
+/// Why a text entry cannot go into a package (readers refuse it above its limit), or empty.
+QString tooLarge(const QByteArray &entry, qint64 limit, const QString &what)
+{
+    if (entry.size() <= limit)
+        return {};
+    return QStringLiteral("The %1 take %2, more than the %3 a package can carry.")
+        .arg(what, formatByteSize(entry.size()), formatByteSize(limit));
+}
 
 void removeTableFiles(const QString &folder)
 {
@@ -59,6 +69,11 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     };
 
     say(QStringLiteral("export started"));
+    const QByteArray comments = encodeComments(options.comments);
+    if (const QString error = tooLarge(comments, PackageReader::kMaxCommentsBytes,
+                                       QStringLiteral("package comments"));
+        !error.isEmpty())
+        return fail(ZipResult::failure(ZipError::TooLarge, error));
     store.closeAll();
     removeTableFiles(store.tableFolder());
     const TableStore::Result reopened = store.openDatabase();
@@ -122,15 +137,31 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     }
 
     say(QStringLiteral("saving notes..."));
-    z = zip.addData(QStringLiteral("notes"), RecordStream::write(notes));
+    if (notes.rowCount() > PackageReader::kMaxCellNotes)
+        return fail(ZipResult::failure(
+            ZipError::TooLarge, QStringLiteral("The data sets hold %1 cell notes, more than the %2 "
+                                               "a package can carry.")
+                                    .arg(notes.rowCount())
+                                    .arg(PackageReader::kMaxCellNotes)));
+    const QByteArray notesBytes = RecordStream::write(notes);
+    if (const QString error =
+            tooLarge(notesBytes, PackageReader::kMaxNotesBytes, QStringLiteral("cell notes"));
+        !error.isEmpty())
+        return fail(ZipResult::failure(ZipError::TooLarge, error));
+    z = zip.addData(QStringLiteral("notes"), notesBytes);
     if (!z.ok())
         return fail(z);
     say(QStringLiteral("saving summary..."));
-    z = zip.addData(QStringLiteral("summary"), RecordStream::write(summary));
+    const QByteArray summaryBytes = RecordStream::write(summary);
+    if (const QString error = tooLarge(summaryBytes, PackageReader::kMaxSummaryBytes,
+                                       QStringLiteral("notes and SQL texts of the data sets"));
+        !error.isEmpty())
+        return fail(ZipResult::failure(ZipError::TooLarge, error));
+    z = zip.addData(QStringLiteral("summary"), summaryBytes);
     if (!z.ok())
         return fail(z);
     say(QStringLiteral("saving comments..."));
-    z = zip.addData(QStringLiteral("comments"), encodeComments(options.comments));
+    z = zip.addData(QStringLiteral("comments"), comments);
     if (!z.ok())
         return fail(z);
 

@@ -26,6 +26,8 @@ const Target kTargets[] = {
     {"currentStatement", FuzzEntries::currentStatement},
     {"sqlTokenizer", FuzzEntries::sqlTokenizer},
     {"xlsStringTable", FuzzEntries::xlsStringTable},
+    {"tableFile", FuzzEntries::tableFile},
+    {"zipDirectory", FuzzEntries::zipDirectory},
 };
 
 } // namespace

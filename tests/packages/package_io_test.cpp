@@ -472,7 +472,11 @@ TEST_F(PackageIo, EntriesAboveTheirLimitsAreRefusedBeforeUnpacking)
                     packageDeclaring("summary", quint32(PackageReader::kMaxSummaryBytes + 1)));
     const PackageTester::Result tested = tester.test(path("summary.rcb"));
     EXPECT_EQ(tested.outcome, PackageTester::Outcome::Failed);
-    EXPECT_TRUE(tested.errorText.startsWith("The entry \"summary\" is too large"))
+    EXPECT_EQ(tested.errorText,
+              QStringLiteral("The entry \"summary\" is too large: %1, at most %2 allowed for the "
+                             "list of data sets.")
+                  .arg(formatByteSize(PackageReader::kMaxSummaryBytes + 1),
+                       formatByteSize(PackageReader::kMaxSummaryBytes)))
         << tested.errorText.toStdString();
     EXPECT_EQ(asked, 0) << "no password makes a summary smaller";
 }
@@ -534,6 +538,40 @@ TEST_F(PackageIo, AStopDuringUnpackingEndsItAtOnce)
     EXPECT_EQ(chunks, 3) << "the unpacking stopped at the chunk that asked";
     EXPECT_EQ(QDir(store->tableFolder()).entryList(QDir::Files), QStringList())
         << "the partly unpacked table file is removed";
+}
+
+// What readers refuse is never written: a package is only worth making if it can be opened.
+TEST_F(PackageIo, TheWriterRefusesTextsItsReadersWouldRefuse)
+{
+    const MemoryTable a = sampleTable(1, 2);
+    std::vector<PackageDataSetInput> manyNotes(1);
+    manyNotes[0].table = &a;
+    manyNotes[0].cellNotes.resize(size_t(PackageReader::kMaxCellNotes) + 1);
+    std::vector<PackageDataSetInput> plain(1);
+    plain[0].table = &a;
+    const struct {
+        const char *what;
+        const std::vector<PackageDataSetInput> &inputs;
+        QString comments;
+        QString error;
+    } cases[] = {
+        {"comments over 1 MB", plain, QString((1 << 20) + 1, QChar(u'x')),
+         QStringLiteral("The package comments take %1, more than the 1.000 MB a package can carry.")
+             .arg(formatByteSize((1 << 20) + 1))},
+        {"a million and one cell notes", manyNotes, {},
+         "The data sets hold 1000001 cell notes, more than the 1000000 a package can carry."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageWriteOptions options;
+        options.outputPath = path("refused.rcb");
+        options.comments = c.comments;
+        auto store = TableStore::create();
+        const PackageWriter::Result written = PackageWriter().write(c.inputs, options, *store, {});
+        EXPECT_FALSE(written.success);
+        EXPECT_EQ(written.errorText, c.error);
+        EXPECT_FALSE(QFile::exists(options.outputPath));
+    }
 }
 
 TEST_F(PackageIo, MoreCellNotesThanAPackageMayCarryStopTheRead)

@@ -702,9 +702,13 @@ TEST_F(ZipInteropTest, ReadsPythonWrittenArchives)
     const QString python = toolOrEmpty("python3");
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    // Written to a file (sizes in the local headers) and to a pipe (bit 3, zero local sizes).
+    // Written to a file (sizes in the local headers), to a pipe (bit 3, zero local sizes) and
+    // in the ZIP64 form (64-bit sizes, offsets and counts, which the directory check reads).
     const char *script = R"(
 import io, sys, zipfile
+if len(sys.argv) > 2:
+    zipfile.ZIP64_LIMIT = 10
+    zipfile.ZIP_FILECOUNT_LIMIT = 1
 target = open(sys.argv[1], 'wb') if sys.argv[1] != '-' else sys.stdout.buffer
 with zipfile.ZipFile(target, 'w') as z:
     z.writestr('Summary', b'datasetid\r\n' * 40, compress_type=zipfile.ZIP_DEFLATED)
@@ -719,6 +723,10 @@ with zipfile.ZipFile(target, 'w') as z:
     ASSERT_TRUE(toPipe.finished);
     ASSERT_EQ(toPipe.exitCode, 0) << toPipe.err.toStdString();
     ASSERT_TRUE(writeFile(path("py-stream.zip"), toPipe.out));
+    const ExternalTool::Run zip64 =
+        ExternalTool::run(python, {"-c", script, path("py64.zip"), "zip64"});
+    ASSERT_TRUE(zip64.finished);
+    ASSERT_EQ(zip64.exitCode, 0) << zip64.err.toStdString();
 
     QByteArray table;
     for (int i = 0; i < 256; ++i)
@@ -727,7 +735,7 @@ with zipfile.ZipFile(target, 'w') as z:
                                   {"ds1.nx1", table.repeated(40)},
                                   {"DS1.INI", "[Common]\r\n"},
                                   {"comments", {}}};
-    for (const char *file : {"py.zip", "py-stream.zip"}) {
+    for (const char *file : {"py.zip", "py-stream.zip", "py64.zip"}) {
         SCOPED_TRACE(file);
         ZipArchiveReader reader;
         ASSERT_TRUE(reader.open(path(file)).ok());

@@ -3,19 +3,24 @@
 #include "output/xls_string_table.h"
 #include "packages/package_reader.h"
 #include "packages/record_stream.h"
+#include "packages/sqlite_connection.h"
 #include "packages/table_store.h"
+#include "packages/zip_archive_reader.h"
+#include "packages/zip_directory.h"
 #include "query/column_layout.h"
 #include "query/current_statement.h"
 #include "query/file_format_identifier.h"
 #include "sqleditor/sql_tokenizer.h"
 #include "support/sst_reader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +45,14 @@ void check(bool holds, const char *what)
 QByteArrayView bytes(const uint8_t *data, size_t size)
 {
     return {reinterpret_cast<const char *>(data), qsizetype(size)};
+}
+
+void writeInput(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        broken("cannot write the input file");
+    file.write(reinterpret_cast<const char *>(data), qint64(size));
 }
 
 /// Input bytes as UTF-16 code units (lone surrogates included).
@@ -69,8 +82,8 @@ void FuzzEntries::recordStream(const uint8_t *data, size_t size)
 
 void FuzzEntries::packageReader(const uint8_t *data, size_t size)
 {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("rowcrate-fuzz-%1.rcb").arg(QCoreApplication::applicationPid()));
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("rowcrate-fuzz-%1.rcb").arg(QCoreApplication::applicationPid()));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -122,7 +135,8 @@ void FuzzEntries::currentStatement(const uint8_t *data, size_t size)
     if (size < 2)
         return;
     const QString text = utf16(data + 2, size - 2);
-    const qsizetype caret = text.isEmpty() ? 0 : qFromLittleEndian<quint16>(data) % (text.size() + 1);
+    const qsizetype caret =
+        text.isEmpty() ? 0 : qFromLittleEndian<quint16>(data) % (text.size() + 1);
     const QString statement = CurrentStatement::fromText(text, caret);
     const QStringList lines = CurrentStatement::splitLines(text);
     check(statement.size() <= text.size() + 2 * lines.size(), "the statement comes from the text");
@@ -187,6 +201,68 @@ void FuzzEntries::xlsStringTable(const uint8_t *data, size_t size)
     std::vector<SstStringStart> starts;
     check(SstReader(records).read(&read, &starts), "the records read as a string table");
     check(read == unique, "every text reads back");
+}
+
+void FuzzEntries::tableFile(const uint8_t *data, size_t size)
+{
+    QString folder;
+    {
+        auto store = TableStore::create();
+        if (!store)
+            broken("cannot make a table folder");
+        folder = store->tableFolder();
+        store->closeAll();
+        writeInput(store->tablePath(QStringLiteral("ds1")), data, size);
+        if (!store->openDatabase())
+            broken("cannot open the store");
+        MemoryTable table;
+        store->rowCount(QStringLiteral("ds1"));
+        if (store->openTable(QStringLiteral("ds1"), table)) {
+            check(table.fieldCount() > 0, "a table read has columns");
+            // Every stored cell takes at least a byte of the file.
+            check(table.rowCount() <= qsizetype(size) / table.fieldCount(),
+                  "no more cells than the file has bytes");
+        }
+        MemoryTable result;
+        store->openQuery(QStringLiteral("SELECT * FROM ds1"), result);
+    }
+    check(!QDir(folder).exists(), "the table folder goes with its store");
+}
+
+void FuzzEntries::zipDirectory(const uint8_t *data, size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes(data, size).toByteArray());
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<ZipDirectory::Entry> entries;
+    const ZipResult read = ZipDirectory::read(buffer, entries);
+    check(read.ok() || entries.empty(), "a refused directory lists no entry");
+    std::vector<const ZipDirectory::Entry *> byOffset;
+    for (const ZipDirectory::Entry &e : entries) {
+        check(e.localOffset < e.dataEnd && e.dataEnd <= size, "each entry lies inside the file");
+        byOffset.push_back(&e);
+    }
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const auto *a, const auto *b) { return a->localOffset < b->localOffset; });
+    for (size_t i = 1; i < byOffset.size(); ++i)
+        check(byOffset[i - 1]->dataEnd <= byOffset[i]->localOffset, "no two entries overlap");
+
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("rowcrate-fuzz-%1.zip").arg(QCoreApplication::applicationPid()));
+    writeInput(path, data, size);
+    ZipArchiveReader zip;
+    zip.setPassword("fuzz");
+    if (zip.open(path).ok()) {
+        check(read.ok() && size_t(zip.entries().size()) == entries.size(),
+              "what opens is what the directory check read");
+        for (const ZipArchiveReader::Entry &entry : zip.entries()) {
+            QByteArray out;
+            // A name listed twice reaches its first entry only.
+            if (zip.findEntry(entry.name) == &entry && zip.extract(entry.name, out, 1 << 20).ok())
+                check(out.size() == entry.size, "an entry holds its declared size");
+        }
+    }
+    QFile::remove(path);
 }
 
 } // namespace rowcrate::test

@@ -22,6 +22,10 @@ class FuzzEntries
     static void sqlTokenizer(const uint8_t *data, size_t size);
     /// Texts cut from the input go into a BIFF8 string table whose records are read back.
     static void xlsStringTable(const uint8_t *data, size_t size);
+    /// The input is a table file (ds1.nx1): read as a data set, counted and queried by local SQL.
+    static void tableFile(const uint8_t *data, size_t size);
+    /// The input is a ZIP file: its directory checked, then opened and each entry extracted.
+    static void zipDirectory(const uint8_t *data, size_t size);
 };
 
 } // namespace rowcrate::test

@@ -401,6 +401,9 @@ ZipResult ZipArchiveReader::checkAuthentication(qsizetype index)
             return damaged;
         code.addData(buffer.data(), wanted);
         left -= wanted;
+        // Nothing is unpacked yet, but a stop asked for meanwhile is honoured.
+        if (m_progress && !m_progress(0))
+            return cancelled(entry);
     }
     QByteArray stored(kAesCodeLength, Qt::Uninitialized);
     if (!readExactly(stored.data(), stored.size()))

@@ -1,8 +1,7 @@
 #include "cli/csv_writer.h"
 
+#include "core/number_text.h"
 #include "packages/date_time_text.h"
-
-#include <QLocale>
 
 namespace rowcrate
 {
@@ -48,8 +47,7 @@ QByteArray CsvWriter::valueText(const MemoryTable &table, qsizetype row, int col
                                                  : QByteArrayLiteral("False");
         return QByteArray::number(table.intValue(row, col));
     case StorageClass::Float:
-        return QString::number(table.floatValue(row, col), 'g', QLocale::FloatingPointShortest)
-            .toLatin1();
+        return NumberText::shortest(table.floatValue(row, col)).toLatin1();
     case StorageClass::DateTime: {
         const qint64 msecs = table.dateTimeMsecs(row, col);
         char text[DateTimeText::kMaxLength];

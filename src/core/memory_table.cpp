@@ -1,5 +1,6 @@
 #include "core/memory_table.h"
 
+#include "core/number_text.h"
 #include "core/text_collation.h"
 
 #include <QHash>
@@ -668,14 +669,18 @@ QString MemoryTable::displayText(qsizetype row, int col) const
             return intValue(row, col) != 0 ? QStringLiteral("True") : QStringLiteral("False");
         return QString::number(intValue(row, col));
     case StorageClass::Float:
-        return QString::number(floatValue(row, col), 'g', 15);
+        return NumberText::fromDouble(floatValue(row, col));
     case StorageClass::DateTime: {
         const QDateTime dt = dateTimeValue(row, col);
         if (c.type == FieldType::Date)
             return dt.date().toString(Qt::ISODate);
+        // Milliseconds only where there are some, so whole seconds look as they always did.
+        const bool msecs = dt.time().msec() != 0;
         if (c.type == FieldType::Time)
-            return dt.time().toString(QStringLiteral("HH:mm:ss"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return dt.time().toString(msecs ? QStringLiteral("HH:mm:ss.zzz")
+                                            : QStringLiteral("HH:mm:ss"));
+        return dt.toString(msecs ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case StorageClass::Text:
         return c.text(row).toString();

@@ -98,7 +98,9 @@ public:
     /// Converts the variant to the column's storage; a null variant sets NULL.
     /// Returns false (leaving the cell unchanged) when it cannot be converted.
     bool setValue(qsizetype row, int col, const QVariant &value);
-    /// Plain text of a value for display and text exports; empty for NULL.
+    /// Plain text of a value for display, copying and printing; empty for NULL. Every value
+    /// reads back exactly: floats carry the digits that needs (NumberText), times and
+    /// date-times their milliseconds when they have some.
     QString displayText(qsizetype row, int col) const;
 
     /// Copies the value of (srcRow, srcCol) of another table into (row, col);

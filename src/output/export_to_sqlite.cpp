@@ -51,13 +51,17 @@ void putDigits(char *out, int value, int digits)
     }
 }
 
-/// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" into buf (at least 20 bytes); returns the length.
+/// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", with ".zzz" when the value has milliseconds (the
+/// form SQLite's date functions read), into buf (at least 32 bytes); returns the length.
 int formatDateTime(char *buf, qint64 msecs, bool withTime)
 {
     const WallClock w = WallClock::fromMsecs(msecs);
     if (w.year < 0 || w.year > 9999) { // outside what four digits hold
         if (!withTime)
             return std::snprintf(buf, 32, "%d-%02d-%02d", w.year, w.month, w.day);
+        if (w.msec != 0)
+            return std::snprintf(buf, 32, "%d-%02d-%02d %02d:%02d:%02d.%03d", w.year, w.month,
+                                 w.day, w.hour, w.minute, w.second, w.msec);
         return std::snprintf(buf, 32, "%d-%02d-%02d %02d:%02d:%02d", w.year, w.month, w.day, w.hour,
                              w.minute, w.second);
     }
@@ -74,7 +78,11 @@ int formatDateTime(char *buf, qint64 msecs, bool withTime)
     putDigits(buf + 14, w.minute, 2);
     buf[16] = ':';
     putDigits(buf + 17, w.second, 2);
-    return 19;
+    if (w.msec == 0)
+        return 19;
+    buf[19] = '.';
+    putDigits(buf + 20, w.msec, 3);
+    return 23;
 }
 
 /// UTF-8 of the text into a reused buffer, so binding makes no allocation per

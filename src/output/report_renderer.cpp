@@ -74,19 +74,28 @@ void ReportRenderer::drawTable(QPainter &painter, const ReportPage &page) const
     for (int c = page.firstColumn; c < page.columnEnd; ++c) {
         const qreal columnWidth = m_layout.columnWidth(c);
         const QRectF textArea(x + gap, header.top(), columnWidth - 2 * gap, body.bottom());
+        // A text wider than its cell is cut with an ellipsis, never silently: "9007199254740993"
+        // must not print as a shorter number.
+        const bool clipped = m_layout.isColumnClipped(c);
+        const auto shown = [&](const QString &text) {
+            if (!clipped || metrics.horizontalAdvance(text) <= textArea.width())
+                return text;
+            const QString elided = metrics.elidedText(text, Qt::ElideRight, textArea.width());
+            return elided.isEmpty() ? QString(QChar(0x2026)) : elided;
+        };
         painter.save();
         // Only a column narrower than its widest text needs cutting off.
-        if (m_layout.isColumnClipped(c))
+        if (clipped)
             painter.setClipRect(textArea, Qt::IntersectClip);
         painter.setPen(m_layout.headerTextColor());
-        const QString caption = m_crossTab.headerText(c);
+        const QString caption = shown(m_crossTab.headerText(c));
         const qreal captionLeft =
             std::max(textArea.left(), x + (columnWidth - metrics.horizontalAdvance(caption)) / 2);
         painter.drawText(QPointF(captionLeft, header.top() + baseline), caption);
         painter.setPen(m_layout.cellTextColor());
         qreal y = body.top() + baseline;
         for (qsizetype r = page.firstRow; r < page.rowEnd; ++r, y += height)
-            painter.drawText(QPointF(textArea.left(), y), m_crossTab.drawnText(r, c));
+            painter.drawText(QPointF(textArea.left(), y), shown(m_crossTab.drawnText(r, c)));
         painter.restore();
         x += columnWidth;
     }

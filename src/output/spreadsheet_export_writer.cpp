@@ -11,6 +11,8 @@ namespace
 {
 
 constexpr qint64 kProgressEvery = 4096;
+// Every integer up to 2^53 is a double; past it a number cell would show a neighbour.
+constexpr qint64 kLargestExactInteger = qint64(1) << 53;
 
 bool writeHeader(WorkbookWriter &workbook, const MemoryTable &table, const std::vector<int> &columns)
 {
@@ -19,6 +21,14 @@ bool writeHeader(WorkbookWriter &workbook, const MemoryTable &table, const std::
             return false;
     }
     return true;
+}
+
+/// A number cell when a double holds the integer, else its exact decimal text.
+bool writeInteger(WorkbookWriter &workbook, int row, int col, qint64 value)
+{
+    if (value > kLargestExactInteger || value < -kLargestExactInteger)
+        return workbook.writeText(row, col, QString::number(value));
+    return workbook.writeNumber(row, col, double(value));
 }
 
 bool writeCell(WorkbookWriter &workbook, int row, int col, const MemoryTable &table, qsizetype tableRow,
@@ -31,7 +41,7 @@ bool writeCell(WorkbookWriter &workbook, int row, int col, const MemoryTable &ta
     case StorageClass::Int:
         if (type == FieldType::Boolean)
             return workbook.writeText(row, col, table.boolValue(tableRow, field) ? u"True" : u"False");
-        return workbook.writeNumber(row, col, double(table.intValue(tableRow, field)));
+        return writeInteger(workbook, row, col, table.intValue(tableRow, field));
     case StorageClass::Float:
         return workbook.writeNumber(row, col, table.floatValue(tableRow, field));
     case StorageClass::DateTime:

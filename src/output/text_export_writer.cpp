@@ -36,8 +36,20 @@ void quoteIfNeeded(QString &buf, qsizetype from, QChar separator)
     buf.append(QLatin1Char('"')).append(quoted).append(QLatin1Char('"'));
 }
 
-/// Longest written text per column (quotes included), captions included, for the fixed-width
-/// layout.
+/// Characters (code points) of a text: a character outside the Basic Multilingual Plane takes
+/// two UTF-16 units but one column.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --count;
+    }
+    return count;
+}
+
+/// Longest written text per column in characters (quotes included), captions included, for the
+/// fixed-width layout.
 std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<int> &cols,
                                     const ValueFormatter &fmt, QChar separator)
 {
@@ -46,7 +58,7 @@ std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<
     for (int c : cols) {
         scratch = table.field(c).name;
         quoteIfNeeded(scratch, 0, separator);
-        widths.push_back(scratch.size());
+        widths.push_back(characterCount(scratch));
     }
     for (qsizetype pos = 0; pos < table.rowCount(); ++pos) {
         const qsizetype row = table.rowAt(pos);
@@ -54,7 +66,7 @@ std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<
             scratch.resize(0);
             fmt.append(scratch, table, row, cols[i]);
             quoteIfNeeded(scratch, 0, separator);
-            widths[i] = std::max(widths[i], scratch.size());
+            widths[i] = std::max(widths[i], characterCount(scratch));
         }
     }
     return widths;
@@ -78,8 +90,11 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
     QString buf;
     buf.reserve(kFlushChars + 4096);
     auto endCell = [&](size_t i, qsizetype start) {
-        if (fixedWidth && buf.size() - start < widths[i])
-            buf.resize(start + widths[i], QLatin1Char(' '));
+        if (!fixedWidth)
+            return;
+        const qsizetype written = characterCount(QStringView(buf).mid(start));
+        if (written < widths[i])
+            buf.resize(buf.size() + widths[i] - written, QLatin1Char(' '));
     };
     for (size_t i = 0; i < cols.size(); ++i) {
         if (i > 0)

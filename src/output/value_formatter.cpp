@@ -1,8 +1,10 @@
 #include "output/value_formatter.h"
 
 #include "core/memory_table.h"
+#include "core/number_text.h"
 #include "output/wall_clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,7 +17,9 @@ namespace
 void appendNumber(QString &out, qint64 value, int minDigits = 1)
 {
     char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
+    // The magnitude as unsigned: negating the smallest qint64 would overflow.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
     const int len = static_cast<int>(res.ptr - buf);
     if (value < 0)
         out.append(QLatin1Char('-'));
@@ -164,6 +168,11 @@ void ValueFormatter::appendTime(QString &out, qint64 msecs) const
     appendNumber(out, w.minute, 2);
     out.append(m_settings.timeSeparator);
     appendNumber(out, w.second, 2);
+    // Milliseconds only where there are some, so whole seconds read as they always did.
+    if (w.msec != 0) {
+        out.append(QLatin1Char('.'));
+        appendNumber(out, w.msec, 3);
+    }
 }
 
 void ValueFormatter::appendDateTime(QString &out, qint64 msecs) const
@@ -194,9 +203,9 @@ void ValueFormatter::appendFloat(QString &out, double value) const
                                      : (value > 0 ? QLatin1String("INF") : QLatin1String("-INF")));
         return;
     }
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    for (char *p = buf; p != res.ptr; ++p) {
+    char buf[NumberText::kMaxLength];
+    const int length = NumberText::formatDouble(value, buf);
+    for (const char *p = buf; p != buf + length; ++p) {
         if (*p == '.')
             out.append(m_settings.decimalSeparator);
         else
@@ -210,12 +219,15 @@ void ValueFormatter::appendCurrency(QString &out, double value) const
         appendFloat(out, value);
         return;
     }
+    // The shortest fixed text that reads back exactly, shown with at least two decimals: amounts
+    // in cents look as they always did, and a third or fourth decimal is not rounded away.
     char buf[400];
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2);
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
     const int len = static_cast<int>(res.ptr - buf);
-    const int intDigits = len - 3; // "ddd.cc"
-    if (std::signbit(value) && QLatin1StringView(buf, len) != QLatin1String("0.00"))
+    const char *point = std::find(buf, buf + len, '.');
+    const int intDigits = static_cast<int>(point - buf);
+    if (std::signbit(value) && value != 0)
         out.append(QLatin1Char('-'));
     out.append(m_settings.currencyString);
     for (int i = 0; i < intDigits; ++i) {
@@ -224,7 +236,10 @@ void ValueFormatter::appendCurrency(QString &out, double value) const
         out.append(QLatin1Char(buf[i]));
     }
     out.append(m_settings.decimalSeparator);
-    out.append(QLatin1StringView(buf + len - 2, 2));
+    const int decimals = point == buf + len ? 0 : len - intDigits - 1;
+    out.append(QLatin1StringView(point + (decimals > 0 ? 1 : 0), decimals));
+    for (int i = decimals; i < 2; ++i)
+        out.append(QLatin1Char('0'));
 }
 
 void ValueFormatter::append(QString &out, const MemoryTable &table, qsizetype row, int col) const

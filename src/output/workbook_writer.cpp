@@ -196,8 +196,10 @@ bool WorkbookWriter::writeDate(int row, int col, const QDateTime &value, bool wi
         return writeBlank(row, col);
     if (const auto serial = dateSerial(value))
         return writeDate(row, col, *serial, withTime);
-    const QString text = value.toString(withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
-                                                 : QStringLiteral("yyyy-MM-dd"));
+    const bool msecs = withTime && value.time().msec() != 0;
+    const QString text = value.toString(msecs      ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                        : withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
+                                                   : QStringLiteral("yyyy-MM-dd"));
     return writeText(row, col, text);
 }
 

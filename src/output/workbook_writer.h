@@ -63,7 +63,7 @@ class WorkbookWriter
     /// Writes a date serial number (1900 date system, see dateSerial) with a date look.
     bool writeDate(int row, int col, double serial, bool withTime);
     /// An invalid value is written as a blank cell; a date outside 1900-01-01..9999-12-31 as
-    /// ISO text, since the 1900 date system cannot hold it.
+    /// ISO text (with milliseconds when it has some), since the 1900 date system cannot hold it.
     bool writeDate(int row, int col, const QDateTime &value, bool withTime = true);
     bool writeBlank(int row, int col, CellStyle style = CellStyle::Normal);
 

@@ -1,7 +1,8 @@
 #include "packages/record_stream.h"
 
+#include "core/number_text.h"
+
 #include <QFile>
-#include <QLocale>
 #include <QStringDecoder>
 
 #include <optional>
@@ -59,7 +60,7 @@ QString formatOther(const MemoryTable &table, qsizetype row, int col)
     case StorageClass::Int:
         return QString::number(table.intValue(row, col));
     case StorageClass::Float:
-        return QString::number(table.floatValue(row, col), 'g', QLocale::FloatingPointShortest);
+        return NumberText::shortest(table.floatValue(row, col));
     case StorageClass::DateTime: {
         const QDateTime dt = table.dateTimeValue(row, col);
         if (f.type == FieldType::Date)

@@ -1,5 +1,7 @@
 #include "query/column_content_scanner.h"
 
+#include "core/number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,8 +21,8 @@ qsizetype integerLength(qint64 value)
     return digits + (value < 0 ? 1 : 0);
 }
 
-/// Most characters that 15 significant digits of the value can take, found
-/// without formatting: the decimal exponent decides between fixed and
+/// Most characters the display text of the value can take (NumberText: up to 17 significant
+/// digits), found without formatting: the decimal exponent decides between fixed and
 /// scientific form and how many zeros lead.
 qsizetype floatLengthBound(double value)
 {
@@ -28,18 +30,19 @@ qsizetype floatLengthBound(double value)
         return 4;
     const qsizetype sign = value < 0 ? 1 : 0;
     // The binary exponent pins the decimal one to two neighbours (log10 itself
-    // would cost more than the whole scan); rounding to 15 digits can carry
-    // into the next power of ten.
+    // would cost more than the whole scan); rounding can carry into the next power of ten.
+    constexpr qsizetype kDigits = 17;
     const int low = static_cast<int>(std::floor(std::ilogb(value) * 0.30102999566398120));
     qsizetype bound = 0;
     for (int exp : {low, low + 1, low + 2}) {
         qsizetype length;
         if (exp < -4 || exp >= 15)
-            length = 1 + 1 + 14 + 2 + std::max<qsizetype>(2, integerLength(std::abs(exp)));
+            length =
+                1 + 1 + (kDigits - 1) + 2 + std::max<qsizetype>(2, integerLength(std::abs(exp)));
         else if (exp >= 0)
-            length = 15 + (exp < 14 ? 1 : 0);
+            length = kDigits + 1;
         else
-            length = 2 + (-exp - 1) + 15;
+            length = 2 + (-exp - 1) + kDigits;
         bound = std::max(bound, length);
     }
     return sign + bound;
@@ -48,22 +51,23 @@ qsizetype floatLengthBound(double value)
 qsizetype floatLength(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return integerLength(static_cast<qint64>(value)); // -0 shows as "0"
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, 15);
-    return result.ptr - buffer;
+        return integerLength(static_cast<qint64>(value)) +
+               (value == 0 && std::signbit(value) ? 1 : 0); // "-0"
+    char buffer[NumberText::kMaxLength];
+    return NumberText::formatDouble(value, buffer);
 }
 
-qsizetype dateTimeLength(FieldType type)
+qsizetype dateTimeLength(FieldType type, qint64 msecs)
 {
+    // Milliseconds are shown only when there are some.
+    const qsizetype fraction = msecs % 1000 != 0 ? 4 : 0;
     switch (type) {
     case FieldType::Date:
         return 10; // yyyy-MM-dd
     case FieldType::Time:
-        return 8; // HH:mm:ss
+        return 8 + fraction; // HH:mm:ss[.zzz]
     default:
-        return 19; // yyyy-MM-dd HH:mm:ss
+        return 19 + fraction; // yyyy-MM-dd HH:mm:ss[.zzz]
     }
 }
 
@@ -120,7 +124,7 @@ qsizetype ColumnContentScanner::displayLength(const MemoryTable &table, qsizetyp
     case StorageClass::Float:
         return floatLength(table.floatValue(row, col));
     case StorageClass::DateTime:
-        return dateTimeLength(type);
+        return dateTimeLength(type, table.dateTimeMsecs(row, col));
     case StorageClass::Text:
         return table.textValue(row, col).size();
     case StorageClass::Bytes:
@@ -138,8 +142,10 @@ std::vector<qsizetype> ColumnContentScanner::longestRows(const MemoryTable &tabl
     const qsizetype rows = table.storedRowCount();
     const StorageClass storage = storageClass(table.field(col).type);
     if (storage == StorageClass::DateTime) {
-        // Every value has the same length: the first few non-NULL rows stand for all.
-        for (qsizetype r = 0; r < rows && !top.full(); ++r)
+        // Values have one of two lengths (with or without milliseconds): once the candidates
+        // all have the longer one, no later row can beat them.
+        const qsizetype longest = dateTimeLength(table.field(col).type, 1);
+        for (qsizetype r = 0; r < rows && !(top.full() && top.smallest() == longest); ++r)
             top.offer(displayLength(table, r, col), r);
         return top.rows();
     }

@@ -11,8 +11,7 @@ namespace rowcrate {
 /// building the texts, so that sizing a column to its content only needs to
 /// measure a handful of texts with font metrics.
 ///
-/// Lengths match MemoryTable::displayText() exactly, except for floating-point
-/// values, whose length is that of 15 significant digits in the shortest form.
+/// Lengths match MemoryTable::displayText() exactly.
 /// Text columns can be ranked by an estimated pixel width instead (the sum of
 /// per-character advances), since in a proportional font a text with fewer
 /// characters may be the wider one. One pass over the column, no allocation

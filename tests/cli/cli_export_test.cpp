@@ -1,5 +1,8 @@
+#include "packages/package_writer.h"
+#include "packages/table_store.h"
 #include "support/cli_harness.h"
 #include "support/external_tool.h"
+#include "support/extreme_values.h"
 #include "support/python_workbook_reader.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +326,74 @@ TEST_F(CliExport, BadArgumentsAndFailures)
         EXPECT_FALSE(QFile::exists(out)) << args;
     }
     EXPECT_EQ(readAll(pkg).left(2), "PK") << "the package was overwritten";
+}
+
+namespace
+{
+
+// Rows of CSV read with Python's csv module: from standard input (UTF-8) or a UTF-16 file.
+constexpr char kCsvRows[] = R"(
+import csv, io, json, sys
+if len(sys.argv) > 1:
+    text = open(sys.argv[1], encoding="utf-16", newline="").read()
+    delimiter = "\t"
+else:
+    text = sys.stdin.buffer.read().decode("utf-8")
+    delimiter = ","
+json.dump(list(csv.reader(io.StringIO(text, newline=""), delimiter=delimiter)), sys.stdout)
+)";
+
+QList<QStringList> csvRows(const QStringList &arguments, const QByteArray &input = {})
+{
+    const ExternalTool::Run r = ExternalTool::run(QStringLiteral("python3"),
+                                                  QStringList{"-c", kCsvRows} + arguments, input);
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(r.out).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells.append(cell.toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The CLI's CSV writes every value exactly: times and date-times always with milliseconds. The
+// package's table files have no negative zero (SQLite REAL columns), so it comes back as 0.
+TEST_F(CliExport, ExtremeValuesComeOutExactlyFromQueryAndExport)
+{
+    if (ExternalTool::find("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const MemoryTable table = test::extremeTable();
+    std::vector<PackageDataSetInput> inputs(1);
+    inputs[0].table = &table;
+    PackageWriteOptions options;
+    options.outputPath = path("extremes.rcb");
+    auto store = TableStore::create();
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+
+    const CliRun query = runCli({"query", options.outputPath, "SELECT * FROM ds1"});
+    ASSERT_EQ(query.exitCode, 0) << query.err.toStdString();
+    QList<QStringList> rows = csvRows({}, query.outBytes);
+    ASSERT_EQ(rows.size(), 2) << query.out.toStdString();
+    const int negativeZero = int(rows[0].indexOf("neg_zero"));
+    ASSERT_GE(negativeZero, 0);
+    EXPECT_EQ(rows[1][negativeZero], "0");
+    rows[1][negativeZero] = "-0";
+    test::DatePatterns cli = test::isoPatterns();
+    cli.time.clear(); // always with milliseconds
+    cli.dateTime.clear();
+    EXPECT_EQ(test::mismatches(rows[1], cli), "");
+
+    const CliRun exported = runCli({"export", options.outputPath, "--dataset", "1", "--format",
+                                    "txt", "--out", path("extremes.txt")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    rows = csvRows({path("extremes.txt")});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1][negativeZero], "0");
+    rows[1][negativeZero] = "-0";
+    EXPECT_EQ(test::mismatches(rows[1], {"M/d/yyyy", "HH:mm:ss", "HH:mm:ss.zzz",
+                                         "M/d/yyyy HH:mm:ss", "M/d/yyyy HH:mm:ss.zzz"}),
+              "");
 }

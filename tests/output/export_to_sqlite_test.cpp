@@ -117,7 +117,7 @@ TEST_F(SqliteExport, StoresValuesByTypeInDisplayOrder)
                   "quote(c), quote(d), quote(dt), quote(bin), quote(locked) FROM t ORDER BY rowid"),
         QStringLiteral("text|''|NULL|integer|0|NULL|NULL|NULL|NULL|X''|NULL\n"
                        "text|'z \u00e9\U0001F600'|9007199254740993|integer|1|0.5|12.25|"
-                       "'2014-03-01'|'2014-03-01 13:05:09'|X'00FF'|NULL"));
+                       "'2014-03-01'|'2014-03-01 13:05:09.870'|X'00FF'|NULL"));
 }
 
 TEST_F(SqliteExport, QuotesHostileTableAndColumnNames)
@@ -206,7 +206,7 @@ TEST_F(SqliteExport, RunLogsEveryStep)
     EXPECT_EQ(shell(db, "SELECT name FROM sqlite_master ORDER BY name"),
               QStringLiteral("Dataset1\nDataset3"));
     EXPECT_EQ(shell(db, "SELECT name, price, \"when\", ok FROM Dataset1 ORDER BY rowid"),
-              QStringLiteral("apple|-0.5||0\npear|1234.5|2014-03-01 13:05:09|1"));
+              QStringLiteral("apple|-0.5||0\npear|1234.5|2014-03-01 13:05:09.120|1"));
 }
 
 TEST_F(SqliteExport, AnOverwrittenDatabaseIsReplacedOnlyWhenTheRunEnds)

@@ -290,7 +290,7 @@ TEST(HtmlExport, WritesCellsPicturesAndNoRowIdentifier)
         htmlRows(readFile(sample)),
         QStringList({"-|header>name|header>qty|header>price|header>when|header>ok|header>ratio",
                      "-|apple|\u00a0|-$0.50|\u00a0|False|1E+20",
-                     "-|pear|3|$1,234.50|3/1/2014 13:05:09|True|0.25"}));
+                     "-|pear|3|$1,234.50|3/1/2014 13:05:09.120|True|0.25"}));
 }
 
 TEST(HtmlCharset, FindsTheDeclarationAsABrowserPrescanDoes)

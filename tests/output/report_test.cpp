@@ -350,4 +350,33 @@ TEST_F(ReportPdfTest, AnEmptyDataSetPrintsOnlyTheFooter)
     EXPECT_EQ(pages[0].trimmed(), "1");
 }
 
+// A value wider than the largest cell prints cut with an ellipsis; a shorter number or a time
+// without its seconds would read as another value.
+TEST_F(ReportPdfTest, CutValuesEndInAnEllipsisAndNeverShowAnotherValue)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("big", FieldType::LargeInt),
+                 FieldDef::of("when", FieldType::DateTime),
+                 FieldDef::of("short", FieldType::Integer)});
+    const qsizetype r = t.appendRow();
+    t.setInt(r, 0, 9007199254740993);
+    t.setDateTime(r, 1, QDateTime(QDate(2014, 3, 1), QTime(13, 5, 9), Qt::UTC));
+    t.setInt(r, 2, 42);
+    ReportSettings settings = ReportSettings::defaults();
+    settings.maxCellWidth = 100; // room for about 11 characters of 10-point text
+    const QStringList pages = renderPages(t, settings);
+    ASSERT_EQ(pages.size(), 1);
+    const QString &text = pages[0];
+    const QRegularExpression number(QStringLiteral("9007\\d*(\u2026)?"));
+    const QRegularExpressionMatch big = number.match(text);
+    ASSERT_TRUE(big.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(big.captured(0) != "9007199254740993" && big.hasCaptured(1))
+        << big.captured(0).toStdString();
+    const QRegularExpression when(QStringLiteral("2014-03-01[ 0-9:]*(\u2026)?"));
+    const QRegularExpressionMatch time = when.match(text);
+    ASSERT_TRUE(time.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(time.hasCaptured(1)) << time.captured(0).toStdString();
+    EXPECT_TRUE(hasNumber(text, 42)) << "a value that fits prints whole";
+}
+
 } // namespace

@@ -129,7 +129,7 @@ TEST(TextExport, WritesCaptionsAndRowsInDisplayOrderWithoutTheRowIdentifier)
     ASSERT_TRUE(outcome.ok()) << outcome.errorText.toStdString();
     EXPECT_EQ(readUtf16LeFile(file), qs(u"name;qty;price;when;ok;ratio\r\n"
                                         u"apple;;-$0.50;;False;1E+20\r\n"
-                                        u"pear;3;$1,234.50;3/1/2014 13:05:09;True;0.25\r\n"));
+                                        u"pear;3;$1,234.50;3/1/2014 13:05:09.120;True;0.25\r\n"));
     EXPECT_EQ(
         outcome.userMessage(),
         QStringLiteral("The %1 file was successfully generated with exported data.").arg(file));
@@ -141,9 +141,9 @@ TEST(TextExport, FixedWidthPadsEveryValueAndKeepsTheSeparator)
     const QString file = dir.filePath("out.txt");
     ASSERT_TRUE(TextExportWriter().write(makeSampleTable(), file, QLatin1Char('\t'), true).ok());
     EXPECT_EQ(readUtf16LeFile(file),
-              qs(u"name \tqty\tprice    \twhen             \tok   \tratio\r\n"
-                 u"apple\t   \t-$0.50   \t                 \tFalse\t1E+20\r\n"
-                 u"pear \t3  \t$1,234.50\t3/1/2014 13:05:09\tTrue \t0.25 \r\n"));
+              qs(u"name \tqty\tprice    \twhen                 \tok   \tratio\r\n"
+                 u"apple\t   \t-$0.50   \t                     \tFalse\t1E+20\r\n"
+                 u"pear \t3  \t$1,234.50\t3/1/2014 13:05:09.120\tTrue \t0.25 \r\n"));
 }
 
 TEST(TextExport, CancelAndFailureAreReported)

@@ -9,6 +9,7 @@
 #include "packages/zip_archive_reader.h"
 #include "packages/zip_archive_writer.h"
 #include "support/cli_harness.h"
+#include "support/extreme_values.h"
 #include "support/package_fixtures.h"
 #include "support/raw_zip_builder.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -742,4 +744,55 @@ TEST_F(PackageIo, ASummaryWithoutDatasetidIsRefusedNamingTheColumn)
             << c.label << ": " << back.result.errorText.toStdString();
         EXPECT_TRUE(back.dataSets.empty()) << c.label;
     }
+}
+
+namespace
+{
+
+/// One line per cell of `back` that is not exactly the extreme case written; floats are compared
+/// by their bits, so the sign of zero counts unless `zeroSignLost`.
+std::string extremeDifferences(const MemoryTable &back, bool zeroSignLost)
+{
+    const MemoryTable written = test::extremeTable();
+    std::string out;
+    if (back.fieldCount() != written.fieldCount() || back.rowCount() != 1)
+        return "the table's shape changed";
+    for (int c = 1; c < written.fieldCount(); ++c) {
+        const std::string name = written.field(c).name.toStdString();
+        if (back.field(c).type != written.field(c).type)
+            out += name + ": type changed\n";
+        else if (storageClass(written.field(c).type) == StorageClass::Float) {
+            const double a = written.floatValue(0, c) + (zeroSignLost ? 0.0 : -0.0);
+            const double b = back.floatValue(0, c) + (zeroSignLost ? 0.0 : -0.0);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                out += name + ": " + QString::number(b, 'g', 17).toStdString() + "\n";
+        } else if (written.value(0, c) != back.value(0, c)) {
+            out += name + ": " + back.displayText(0, c).toStdString() + "\n";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The record stream (summary and notes) keeps every value bit for bit. The table files keep
+// every value too, except that a REAL column of SQLite has no negative zero: it reads back as
+// 0, which compares equal to it.
+TEST_F(PackageIo, ExtremeValuesSurviveTheRecordStreamAndThePackage)
+{
+    MemoryTable streamed;
+    ASSERT_TRUE(RecordStream::read(RecordStream::write(test::extremeTable()), streamed).ok);
+    EXPECT_EQ(extremeDifferences(streamed, false), "");
+
+    const MemoryTable table = test::extremeTable();
+    std::vector<PackageDataSetInput> inputs(1);
+    inputs[0].table = &table;
+    PackageWriteOptions options;
+    options.outputPath = path("extremes.rcb");
+    auto store = TableStore::create();
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const ReadBack back = readPackage(options.outputPath);
+    ASSERT_TRUE(back.result.ok()) << back.result.errorText.toStdString();
+    ASSERT_EQ(back.dataSets.size(), 1u);
+    EXPECT_EQ(extremeDifferences(back.dataSets[0].table, true), "");
 }

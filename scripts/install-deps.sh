@@ -10,7 +10,6 @@ PACKAGES=(
   libzip-dev zlib1g-dev libssl-dev
   libsqlite3-dev sqlite3
   libsimpleini-dev
-  libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth x11-apps imagemagick xdotool

@@ -98,6 +98,18 @@ DecodedText TextCodec::decodeText(const QByteArray &bytes)
     return {decodeWindows1252(bytes), TextEncoding::Windows1252};
 }
 
+DecodedText TextCodec::decodeTextFile(const QByteArray &bytes)
+{
+    DecodedText marked = decodeText(bytes);
+    if (marked.encoding != TextEncoding::Windows1252)
+        return marked;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return marked;
+    return {std::move(text), TextEncoding::Utf8};
+}
+
 bool TextCodec::readTextFile(const QString &path, DecodedText &result, QString &error)
 {
     QFile file(path);
@@ -110,7 +122,7 @@ bool TextCodec::readTextFile(const QString &path, DecodedText &result, QString &
         error = file.errorString();
         return false;
     }
-    result = decodeText(bytes);
+    result = decodeTextFile(bytes);
     return true;
 }
 

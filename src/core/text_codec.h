@@ -34,10 +34,15 @@ class TextCodec
     static bool fitsWindows1252(QStringView text);
 
     /// Picks the encoding by byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE), otherwise
-    /// Windows-1252; the mark itself is not part of the text.
+    /// Windows-1252; the mark itself is not part of the text. For package entries, which the
+    /// format stores in the 8-bit code page unless marked.
     static DecodedText decodeText(const QByteArray &bytes);
-    /// Reads the whole file and decodes it as decodeText() does. Returns false with a message
-    /// in `error` when the file cannot be read; `result` is then left unchanged.
+    /// A text file of the user's (HTML template, SQL script): a byte-order mark decides as in
+    /// decodeText(); without one, bytes that are valid UTF-8 (the system's own encoding) are
+    /// read as UTF-8 and any other bytes as Windows-1252.
+    static DecodedText decodeTextFile(const QByteArray &bytes);
+    /// Reads the whole file and decodes it as decodeTextFile() does. Returns false with a
+    /// message in `error` when the file cannot be read; `result` is then left unchanged.
     static bool readTextFile(const QString &path, DecodedText &result, QString &error);
 
     /// UTF-16 little-endian bytes preceded by the mark FF FE.

@@ -169,6 +169,8 @@ bool WorkbookWriter::writeNumber(int row, int col, double value, CellStyle style
         chars = 10;
     else if (style == CellStyle::DateTime)
         chars = 19;
+    else if (style == CellStyle::DateTimeMsecs)
+        chars = 23;
     noteWidth(col, style == CellStyle::Header ? chars * HeaderWidthFactor : chars);
     return true;
 }
@@ -194,8 +196,11 @@ bool WorkbookWriter::writeDate(int row, int col, const QDateTime &value, bool wi
 {
     if (!value.isValid())
         return writeBlank(row, col);
-    if (const auto serial = dateSerial(value))
+    if (const auto serial = dateSerial(value)) {
+        if (withTime && value.time().msec() != 0)
+            return writeNumber(row, col, *serial, CellStyle::DateTimeMsecs);
         return writeDate(row, col, *serial, withTime);
+    }
     const bool msecs = withTime && value.time().msec() != 0;
     const QString text = value.toString(msecs      ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
                                         : withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss")

@@ -13,9 +13,10 @@ namespace rowcrate
 /// Cell looks shared by the spreadsheet writers; every one uses 10-point Arial.
 enum class CellStyle {
     Normal,
-    Header,  ///< bold
-    Date,    ///< number shown as yyyy-mm-dd
-    DateTime ///< number shown as yyyy-mm-dd hh:mm:ss
+    Header,       ///< bold
+    Date,         ///< number shown as yyyy-mm-dd
+    DateTime,     ///< number shown as yyyy-mm-dd hh:mm:ss
+    DateTimeMsecs ///< number shown as yyyy-mm-dd hh:mm:ss.000
 };
 
 /// Where one data row lands when rows are spread over sheets that each begin with a header row.
@@ -64,6 +65,7 @@ class WorkbookWriter
     bool writeDate(int row, int col, double serial, bool withTime);
     /// An invalid value is written as a blank cell; a date outside 1900-01-01..9999-12-31 as
     /// ISO text (with milliseconds when it has some), since the 1900 date system cannot hold it.
+    /// A date-time with milliseconds shows them, so no reader rounds them into the seconds.
     bool writeDate(int row, int col, const QDateTime &value, bool withTime = true);
     bool writeBlank(int row, int col, CellStyle style = CellStyle::Normal);
 

@@ -61,6 +61,8 @@ quint16 xfIndex(CellStyle style)
         return StyleXfCount + 2;
     case CellStyle::DateTime:
         return StyleXfCount + 3;
+    case CellStyle::DateTimeMsecs:
+        return StyleXfCount + 4;
     }
     return StyleXfCount;
 }
@@ -195,6 +197,7 @@ bool XlsWorkbookWriter::spoolIfFull()
 
 bool XlsWorkbookWriter::putNumber(int row, int col, double value, CellStyle style)
 {
+    msecsUsed_ = msecsUsed_ || style == CellStyle::DateTimeMsecs;
     char record[RecordHeader + 14];
     appendCellHeader(record, RecordNumber, 14, row, col, style);
     qToLittleEndian(std::bit_cast<quint64>(value), record + 10);
@@ -248,6 +251,10 @@ QByteArray XlsWorkbookWriter::globalsHead() const
     appendRecord(out, RecordFormat, formatBody(FirstCustomFormat, QStringLiteral("yyyy-mm-dd")));
     appendRecord(out, RecordFormat,
                  formatBody(FirstCustomFormat + 1, QStringLiteral("yyyy-mm-dd hh:mm:ss")));
+    // Only a workbook with milliseconds gets their format, so every other one stays as it was.
+    if (msecsUsed_)
+        appendRecord(out, RecordFormat,
+                     formatBody(FirstCustomFormat + 2, QStringLiteral("yyyy-mm-dd hh:mm:ss.000")));
     appendRecord(out, RecordXf, xfBody(0, 0, true, 0x00));
     for (int i = 1; i < StyleXfCount; ++i)
         appendRecord(out, RecordXf, xfBody(0, 0, true, 0xF4));
@@ -256,6 +263,8 @@ QByteArray XlsWorkbookWriter::globalsHead() const
     appendRecord(out, RecordXf, xfBody(1, 0, false, 0xFC));
     appendRecord(out, RecordXf, xfBody(0, FirstCustomFormat, false, 0xFC));
     appendRecord(out, RecordXf, xfBody(0, FirstCustomFormat + 1, false, 0xFC));
+    if (msecsUsed_)
+        appendRecord(out, RecordXf, xfBody(0, FirstCustomFormat + 2, false, 0xFC));
     appendRecord(out, RecordStyle, Bytes().u16(0x8000).u8(0).u8(0xFF).data); // built-in "Normal"
     return out;
 }

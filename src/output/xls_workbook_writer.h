@@ -60,6 +60,7 @@ class XlsWorkbookWriter final : public WorkbookWriter
     quint64 spooled_ = 0;
     qsizetype memoryPos_ = 0;        ///< read position in cells_ while saving
     std::vector<quint64> cellBytes_; ///< per sheet: bytes of its cell records
+    bool msecsUsed_ = false;         ///< a cell has the date-time format with milliseconds
 };
 
 } // namespace rowcrate

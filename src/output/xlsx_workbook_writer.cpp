@@ -1,12 +1,17 @@
 #include "output/xlsx_workbook_writer.h"
 
+#include "core/number_text.h"
 #include "core/pending_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 
-#include <xlsxwriter.h>
+#include <zip.h>
 
-#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,124 +21,543 @@ namespace rowcrate
 namespace
 {
 
+constexpr qsizetype FlushBytes = qsizetype(1) << 20;
+
+constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr char MainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char RelationshipNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char PackageRelationshipNamespace[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+/// Index in cellXfs; 0 is the default format, then one per CellStyle in its order.
 int styleIndex(CellStyle style)
 {
-    return static_cast<int>(style);
+    return 1 + static_cast<int>(style);
 }
+
+void appendInt(QByteArray &out, qint64 value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr - text);
+}
+
+/// "A1", "XFD1048576": the column in letters, the row from 1.
+void appendCellRef(QByteArray &out, int row, int col)
+{
+    char letters[4];
+    int count = 0;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters[count++] = char('A' + (c - 1) % 26);
+    while (count > 0)
+        out.append(letters[--count]);
+    appendInt(out, row + 1);
+}
+
+void appendEscape(QByteArray &out, char32_t codePoint)
+{
+    char text[8];
+    const int length = std::snprintf(text, sizeof text, "_x%04X_", unsigned(codePoint));
+    out.append(text, length);
+}
+
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (c >> 18)));
+        out.append(char(0x80 | ((c >> 12) & 0x3F)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+/// Text as UTF-8 element content: markup characters as entities; the characters XML 1.0
+/// cannot carry (C0 controls other than TAB and LF, U+FFFE, U+FFFF) and CR (which XML readers
+/// turn into LF) as the spreadsheet escape _xHHHH_; a lone surrogate as U+FFFD.
+void appendXmlText(QByteArray &out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        switch (c) {
+        case '&':
+            out.append("&amp;");
+            continue;
+        case '<':
+            out.append("&lt;");
+            continue;
+        case '>':
+            out.append("&gt;");
+            continue;
+        case '"':
+            out.append("&quot;");
+            continue;
+        default:
+            break;
+        }
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF)
+            appendEscape(out, c);
+        else
+            appendUtf8(out, c);
+    }
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+/// Column width in the file's unit for a width in characters of the default font: whole
+/// pixels of a 7-pixel digit plus 5 pixels of padding, in 1/256 of a character.
+double fileWidth(double chars)
+{
+    constexpr double DigitPixels = 7.0;
+    constexpr double PaddingPixels = 5.0;
+    const double pixels = chars < 1 ? std::floor(chars * (DigitPixels + PaddingPixels) + 0.5)
+                                    : std::floor(chars * DigitPixels + 0.5) + PaddingPixels;
+    return std::floor(pixels / DigitPixels * 256.0) / 256.0;
+}
+
+void appendDouble(QByteArray &out, double value)
+{
+    char text[NumberText::kMaxLength];
+    out.append(text, NumberText::formatDouble(value, text));
+}
+
+QByteArray contentTypes(int sheetCount)
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" "
+               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+               "<Override PartName=\"/docProps/core.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+               "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
+    for (int i = 1; i <= sheetCount; ++i) {
+        out.append("<Override PartName=\"/xl/worksheets/sheet");
+        appendInt(out, i);
+        out.append(".xml\" ContentType=\"application/"
+                   "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+    }
+    out.append("</Types>");
+    return out;
+}
+
+QByteArray packageRelationships()
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<Relationships xmlns=\"").append(PackageRelationshipNamespace).append("\">");
+    out.append("<Relationship Id=\"rId1\" Type=\"").append(RelationshipNamespace);
+    out.append("/officeDocument\" Target=\"xl/workbook.xml\"/>");
+    out.append("<Relationship Id=\"rId2\" Type=\"").append(PackageRelationshipNamespace);
+    out.append("/metadata/core-properties\" Target=\"docProps/core.xml\"/>");
+    out.append("<Relationship Id=\"rId3\" Type=\"").append(RelationshipNamespace);
+    out.append("/extended-properties\" Target=\"docProps/app.xml\"/>");
+    out.append("</Relationships>");
+    return out;
+}
+
+QByteArray appProperties()
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "extended-properties\"><Application>Rowcrate</Application></Properties>");
+    return out;
+}
+
+QByteArray coreProperties()
+{
+    const QByteArray now =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1();
+    QByteArray out(XmlDeclaration);
+    out.append("<cp:coreProperties "
+               "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+               "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+               "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+               "<dc:creator></dc:creator>");
+    out.append("<dcterms:created xsi:type=\"dcterms:W3CDTF\">").append(now);
+    out.append("</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">").append(now);
+    out.append("</dcterms:modified></cp:coreProperties>");
+    return out;
+}
+
+QByteArray workbookXml(const QStringList &sheetNames)
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<workbook xmlns=\"").append(MainNamespace);
+    out.append("\" xmlns:r=\"").append(RelationshipNamespace).append("\">");
+    out.append("<bookViews><workbookView xWindow=\"240\" yWindow=\"15\" windowWidth=\"16095\" "
+               "windowHeight=\"9660\"/></bookViews><sheets>");
+    for (qsizetype i = 0; i < sheetNames.size(); ++i) {
+        out.append("<sheet name=\"");
+        appendXmlText(out, sheetNames[i]);
+        out.append("\" sheetId=\"");
+        appendInt(out, i + 1);
+        out.append("\" r:id=\"rId");
+        appendInt(out, i + 1);
+        out.append("\"/>");
+    }
+    out.append("</sheets></workbook>");
+    return out;
+}
+
+QByteArray workbookRelationships(int sheetCount)
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<Relationships xmlns=\"").append(PackageRelationshipNamespace).append("\">");
+    for (int i = 1; i <= sheetCount + 1; ++i) {
+        out.append("<Relationship Id=\"rId");
+        appendInt(out, i);
+        out.append("\" Type=\"").append(RelationshipNamespace);
+        if (i <= sheetCount) {
+            out.append("/worksheet\" Target=\"worksheets/sheet");
+            appendInt(out, i);
+            out.append(".xml\"/>");
+        } else {
+            out.append("/styles\" Target=\"styles.xml\"/>");
+        }
+    }
+    out.append("</Relationships>");
+    return out;
+}
+
+/// Cell formats in the order of CellStyle after the default one; 10-point Arial throughout.
+QByteArray styles()
+{
+    QByteArray out(XmlDeclaration);
+    out.append("<styleSheet xmlns=\"").append(MainNamespace).append("\">");
+    out.append("<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+               "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
+               "<numFmt numFmtId=\"166\" formatCode=\"yyyy-mm-dd hh:mm:ss.000\"/></numFmts>"
+               "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/>"
+               "<family val=\"2\"/></font><font><b/><sz val=\"10\"/><name val=\"Arial\"/>"
+               "<family val=\"2\"/></font></fonts>"
+               "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill>"
+               "<patternFill patternType=\"gray125\"/></fill></fills>"
+               "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+               "</border></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+               "borderId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"6\">"
+               "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+               "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+               "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+               "applyFont=\"1\"/>"
+               "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+               "applyNumberFormat=\"1\"/>"
+               "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+               "applyNumberFormat=\"1\"/>"
+               "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+               "applyNumberFormat=\"1\"/></cellXfs>"
+               "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+               "</cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\" "
+               "defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\"/>"
+               "</styleSheet>");
+    return out;
+}
+
+/// A sheet part for the archive: its head (extent, view, column widths), the rows from their
+/// temporary file and its tail, read in turn without putting the rows in memory.
+class SheetPart
+{
+  public:
+    SheetPart(QByteArray head, const QString &rowsFile, QByteArray tail)
+        : head_(std::move(head)), rows_(rowsFile), tail_(std::move(tail))
+    {
+        zip_error_init(&error_);
+    }
+    ~SheetPart() { zip_error_fini(&error_); }
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t length,
+                                zip_source_cmd_t command)
+    {
+        return static_cast<SheetPart *>(state)->handle(data, length, command);
+    }
+
+  private:
+    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            part_ = 0;
+            offset_ = 0;
+            if (!rows_.open(QIODevice::ReadOnly)) {
+                zip_error_set(&error_, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ:
+            return read(static_cast<char *>(data), qint64(length));
+        case ZIP_SOURCE_CLOSE:
+            rows_.close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *stat = static_cast<zip_stat_t *>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(head_.size() + rows_.size() + tail_.size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t read(char *data, qint64 length)
+    {
+        qint64 done = 0;
+        while (done < length && part_ < 3) {
+            if (part_ == 1) {
+                const qint64 got = rows_.read(data + done, length - done);
+                if (got < 0) {
+                    zip_error_set(&error_, ZIP_ER_READ, 0);
+                    return -1;
+                }
+                done += got;
+                if (got == 0)
+                    ++part_;
+                continue;
+            }
+            const QByteArray &bytes = part_ == 0 ? head_ : tail_;
+            const qint64 n = std::min<qint64>(length - done, bytes.size() - offset_);
+            std::memcpy(data + done, bytes.constData() + offset_, size_t(n));
+            done += n;
+            offset_ += n;
+            if (offset_ == bytes.size()) {
+                ++part_;
+                offset_ = 0;
+            }
+        }
+        return done;
+    }
+
+    QByteArray head_;
+    QFile rows_;
+    QByteArray tail_;
+    int part_ = 0;
+    qint64 offset_ = 0;
+    zip_error_t error_;
+};
+
+constexpr char SheetTail[] = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+                             "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
 
 } // namespace
 
+QByteArray XlsxWorkbookWriter::sheetHead(int index) const
+{
+    const Sheet &sheet = sheets()[size_t(index)];
+    const bool selected = index == 0;
+    QByteArray out(XmlDeclaration);
+    out.append("<worksheet xmlns=\"").append(MainNamespace);
+    out.append("\" xmlns:r=\"").append(RelationshipNamespace).append("\"><dimension ref=\"");
+    if (sheet.firstRow < 0) {
+        out.append("A1");
+    } else {
+        appendCellRef(out, sheet.firstRow, sheet.firstCol);
+        if (sheet.lastRow != sheet.firstRow || sheet.lastCol != sheet.firstCol) {
+            out.append(':');
+            appendCellRef(out, sheet.lastRow, sheet.lastCol);
+        }
+    }
+    out.append(selected ? "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/>"
+                        : "\"/><sheetViews><sheetView workbookViewId=\"0\"/>");
+    out.append("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
+    QByteArray columns;
+    for (int col = 0; col < sheet.columnCount(); ++col) {
+        const double width = sheet.columnWidth(col);
+        if (width <= 0)
+            continue;
+        columns.append("<col min=\"");
+        appendInt(columns, col + 1);
+        columns.append("\" max=\"");
+        appendInt(columns, col + 1);
+        columns.append("\" width=\"");
+        appendDouble(columns, fileWidth(std::min(width, MaxColumnWidth)));
+        columns.append("\" customWidth=\"1\"/>");
+    }
+    if (!columns.isEmpty())
+        out.append("<cols>").append(columns).append("</cols>");
+    out.append("<sheetData>");
+    return out;
+}
+
 XlsxWorkbookWriter::XlsxWorkbookWriter() = default;
 
-XlsxWorkbookWriter::~XlsxWorkbookWriter()
-{
-    if (workbook_)
-        lxw_workbook_free(workbook_);
-}
-
-bool XlsxWorkbookWriter::check(int error)
-{
-    if (error == LXW_NO_ERROR)
-        return true;
-    return fail(QString::fromUtf8(lxw_strerror(lxw_error(error))));
-}
-
-bool XlsxWorkbookWriter::open()
-{
-    temp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                             QStringLiteral("/rowcrate-xlsx-XXXXXX.xlsx"));
-    if (!temp_->open())
-        return fail(QStringLiteral("Cannot create a temporary file: %1").arg(temp_->errorString()));
-    temp_->close();
-
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(temp_->fileName());
-    workbook_ = workbook_new_opt(name.constData(), &options);
-    if (!workbook_)
-        return fail(QStringLiteral("Cannot create the workbook"));
-
-    // The workbook's default format is its first; it sets the font of empty cells and the unit
-    // of column widths, so it gets the same font as the cells.
-    lxw_format *defaults = STAILQ_FIRST(workbook_->formats);
-    format_set_font_name(defaults, "Arial");
-    format_set_font_size(defaults, 10);
-
-    for (CellStyle style :
-         {CellStyle::Normal, CellStyle::Header, CellStyle::Date, CellStyle::DateTime}) {
-        lxw_format *format = workbook_add_format(workbook_);
-        format_set_font_name(format, "Arial");
-        format_set_font_size(format, 10);
-        if (style == CellStyle::Header)
-            format_set_bold(format);
-        else if (style == CellStyle::Date)
-            format_set_num_format(format, "yyyy-mm-dd");
-        else if (style == CellStyle::DateTime)
-            format_set_num_format(format, "yyyy-mm-dd hh:mm:ss");
-        formats_[styleIndex(style)] = format;
-    }
-    return true;
-}
-
-lxw_format *XlsxWorkbookWriter::format(CellStyle style) const
-{
-    return formats_[styleIndex(style)];
-}
+XlsxWorkbookWriter::~XlsxWorkbookWriter() = default;
 
 bool XlsxWorkbookWriter::beginSheet(const QString &name)
 {
-    if (!workbook_ && !open())
+    (void)name; // the names go into the workbook part when it is saved
+    if (!rows_.empty() && !flushRows(true))
         return false;
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook_, name.toUtf8().constData());
-    if (!sheet)
-        return fail(QStringLiteral("Cannot add the sheet \"%1\"").arg(name));
-    worksheets_.push_back(sheet);
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                 QStringLiteral("/rowcrate-xlsx-XXXXXX.xml"));
+    if (!file->open())
+        return fail(QStringLiteral("Cannot create a temporary file: %1").arg(file->errorString()));
+    rows_.push_back(std::move(file));
+    buffer_.clear();
+    openRow_ = -1;
+    return true;
+}
+
+void XlsxWorkbookWriter::beginCell(int row, int col, CellStyle style)
+{
+    if (row != openRow_) {
+        if (openRow_ >= 0)
+            buffer_.append("</row>");
+        buffer_.append("<row r=\"");
+        appendInt(buffer_, row + 1);
+        buffer_.append("\">");
+        openRow_ = row;
+    }
+    buffer_.append("<c r=\"");
+    appendCellRef(buffer_, row, col);
+    buffer_.append("\" s=\"");
+    appendInt(buffer_, styleIndex(style));
+    buffer_.append('"');
+}
+
+bool XlsxWorkbookWriter::flushRows(bool last)
+{
+    if (last && openRow_ >= 0) {
+        buffer_.append("</row>");
+        openRow_ = -1;
+    }
+    if (!last && buffer_.size() < FlushBytes)
+        return true;
+    QTemporaryFile &file = *rows_.back();
+    if (file.write(buffer_) != buffer_.size() || (last && !file.flush()))
+        return fail(QStringLiteral("Cannot write a temporary file: %1").arg(file.errorString()));
+    buffer_.clear();
     return true;
 }
 
 bool XlsxWorkbookWriter::putNumber(int row, int col, double value, CellStyle style)
 {
-    return check(worksheet_write_number(worksheets_.back(), lxw_row_t(row), lxw_col_t(col), value,
-                                        format(style)));
+    beginCell(row, col, style);
+    buffer_.append("><v>");
+    appendDouble(buffer_, value);
+    buffer_.append("</v></c>");
+    return flushRows(false);
 }
 
 bool XlsxWorkbookWriter::putText(int row, int col, QStringView text, CellStyle style)
 {
-    utf8_ = text.toUtf8();
-    return check(worksheet_write_string(worksheets_.back(), lxw_row_t(row), lxw_col_t(col),
-                                        utf8_.constData(), format(style)));
+    if (text.isEmpty())
+        return putBlank(row, col, style);
+    beginCell(row, col, style);
+    const bool keepSpaces = isSpace(text.front()) || isSpace(text.back());
+    buffer_.append(keepSpaces ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                              : " t=\"inlineStr\"><is><t>");
+    appendXmlText(buffer_, text);
+    buffer_.append("</t></is></c>");
+    return flushRows(false);
 }
 
 bool XlsxWorkbookWriter::putBlank(int row, int col, CellStyle style)
 {
-    return check(
-        worksheet_write_blank(worksheets_.back(), lxw_row_t(row), lxw_col_t(col), format(style)));
+    beginCell(row, col, style);
+    buffer_.append("/>");
+    return flushRows(false);
 }
 
 bool XlsxWorkbookWriter::writeFile(const QString &path)
 {
-    // The library spools rows to temporary files without checking those writes: a full disk
-    // would give a complete-looking workbook that lacks rows.
-    for (lxw_worksheet *sheet : worksheets_) {
-        FILE *spool = sheet->optimize_tmpfile;
-        if (spool && (std::fflush(spool) != 0 || std::ferror(spool)))
-            return fail(QStringLiteral("Cannot write the workbook's temporary files: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    for (size_t i = 0; i < worksheets_.size(); ++i) {
-        const Sheet &sheet = sheets()[i];
-        for (int col = 0; col < sheet.columnCount(); ++col) {
-            const double width = sheet.columnWidth(col);
-            if (width > 0 && !check(worksheet_set_column(worksheets_[i], lxw_col_t(col),
-                                                         lxw_col_t(col), width, nullptr)))
-                return false;
-        }
-    }
-    const lxw_error closed = workbook_close(workbook_);
-    workbook_ = nullptr; // closing frees it, also on failure
-    if (!check(closed))
+    if (!flushRows(true))
         return false;
-    return copyTo(path);
+    temp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                             QStringLiteral("/rowcrate-xlsx-XXXXXX.xlsx"));
+    if (!temp_->open())
+        return fail(QStringLiteral("Cannot create a temporary file: %1").arg(temp_->errorString()));
+    temp_->close();
+    return writeArchive(temp_->fileName()) && copyTo(path);
+}
+
+bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
+{
+    int openError = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    if (!archive)
+        return fail(QStringLiteral("Cannot create the workbook: error %1").arg(openError));
+    const auto failed = [&](const QString &what) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        return fail(QStringLiteral("%1: %2").arg(what, reason));
+    };
+
+    QStringList names;
+    for (const Sheet &sheet : sheets())
+        names.append(sheet.name);
+    const int count = int(names.size());
+    // The sources only point at these bytes and parts: they must live until the archive closes.
+    std::vector<std::pair<QString, QByteArray>> parts = {
+        {QStringLiteral("[Content_Types].xml"), contentTypes(count)},
+        {QStringLiteral("_rels/.rels"), packageRelationships()},
+        {QStringLiteral("docProps/app.xml"), appProperties()},
+        {QStringLiteral("docProps/core.xml"), coreProperties()},
+        {QStringLiteral("xl/workbook.xml"), workbookXml(names)},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(count)},
+        {QStringLiteral("xl/styles.xml"), styles()},
+    };
+    std::vector<std::unique_ptr<SheetPart>> sheetParts;
+    const auto add = [&](const QString &name, zip_source_t *source) {
+        if (!source)
+            return false;
+        const zip_int64_t index =
+            zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        // The same date on every entry (1980-01-01), so equal workbooks give equal files.
+        return zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) == 0 &&
+               zip_file_set_dostime(archive, zip_uint64_t(index), 0, 0x21, 0) == 0;
+    };
+    for (const auto &[name, bytes] : parts) {
+        if (!add(name,
+                 zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0)))
+            return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
+    }
+    for (int i = 0; i < count; ++i) {
+        sheetParts.push_back(
+            std::make_unique<SheetPart>(sheetHead(i), rows_[size_t(i)]->fileName(), SheetTail));
+        const QString name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+        if (!add(name, zip_source_function(archive, &SheetPart::callback, sheetParts.back().get())))
+            return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
+    }
+    if (zip_close(archive) != 0)
+        return failed(QStringLiteral("Cannot write the workbook"));
+    return true;
 }
 
 bool XlsxWorkbookWriter::copyTo(const QString &path)

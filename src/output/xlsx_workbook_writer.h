@@ -2,26 +2,25 @@
 
 #include "output/workbook_writer.h"
 
+#include <QByteArray>
 #include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
-
 namespace rowcrate
 {
 
 /**
- * Writes an Office Open XML workbook (.xlsx) through libxlsxwriter in its constant-memory mode,
- * following the WorkbookWriter contract: at most 1,048,576 rows and 16,384 columns per sheet.
+ * Writes an Office Open XML workbook (.xlsx), following the WorkbookWriter contract: at most
+ * 1,048,576 rows and 16,384 columns per sheet.
  *
- * Rows are streamed to the library's temporary files as they are written, so memory does not
- * grow with the row count. The library writes the archive to a private temporary file, which
- * save() copies to the target through a PendingFile. An empty text is stored as a blank cell (the
- * library does not store empty strings).
+ * Each sheet's rows are streamed as XML into a temporary file while they are written, so memory
+ * does not grow with the row count; save() builds the archive in a private temporary file (the
+ * sheets' column widths and extent go before their rows) and copies it to the target through
+ * a PendingFile. Numbers are written with the digits that read back exactly (NumberText) and in the
+ * same notation whatever the C library's locale; texts are inline strings, characters XML cannot
+ * carry as _xHHHH_ escapes. An empty text is stored as a blank cell.
  */
 class XlsxWorkbookWriter final : public WorkbookWriter
 {
@@ -43,16 +42,19 @@ class XlsxWorkbookWriter final : public WorkbookWriter
     bool writeFile(const QString &path) override;
 
   private:
-    bool open();
-    bool check(int error);
-    lxw_format *format(CellStyle style) const;
+    /// Starts the cell's row element when it opens a new row, then the cell's own start.
+    void beginCell(int row, int col, CellStyle style);
+    bool flushRows(bool last);
+    /// The start of sheet index's part: extent, view and column widths, up to its rows.
+    QByteArray sheetHead(int index) const;
+    bool writeArchive(const QString &archivePath);
     bool copyTo(const QString &path);
 
     std::unique_ptr<QTemporaryFile> temp_;
-    lxw_workbook *workbook_ = nullptr;
-    std::vector<lxw_worksheet *> worksheets_;
-    lxw_format *formats_[4] = {};
-    QByteArray utf8_; ///< conversion buffer for texts
+    /// One file per sheet with its <row> elements.
+    std::vector<std::unique_ptr<QTemporaryFile>> rows_;
+    QByteArray buffer_; ///< XML of the current sheet not yet in its file
+    int openRow_ = -1;  ///< row whose element is open in the current sheet, -1 when none
 };
 
 } // namespace rowcrate

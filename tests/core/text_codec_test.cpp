@@ -78,7 +78,8 @@ TEST(TextCodec, ByteOrderMarkSelectsEncoding)
          QString::fromUtf8("A\xC3\xA9")},
         {bytes({0xEF, 0xBB, 0xBF}), TextEncoding::Utf8, QString()},
         {bytes({'c', 'a', 'f', 0xE9}), TextEncoding::Windows1252, QString::fromUtf8("caf\xC3\xA9")},
-        // UTF-8 without a mark is not sniffed: it reads as two 8-bit characters.
+        // In package entries UTF-8 without a mark is not sniffed: it reads as two 8-bit
+        // characters (user files: decodeTextFile below).
         {bytes({0xC3, 0xA9}), TextEncoding::Windows1252, QString::fromUtf8("\xC3\x83\xC2\xA9")},
         {QByteArray(), TextEncoding::Windows1252, QString()},
         {bytes({0xFF}), TextEncoding::Windows1252, QString::fromUtf8("\xC3\xBF")},
@@ -112,4 +113,37 @@ TEST(TextCodec, Utf16WithBomRoundTripsThroughFile)
     EXPECT_FALSE(TextCodec::readTextFile(dir.filePath(QStringLiteral("missing")), decoded, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(decoded.text, text); // left unchanged on failure
+}
+
+// A user's text file without a mark is UTF-8 when its bytes are valid UTF-8, else Windows-1252;
+// a mark still decides.
+TEST(TextCodec, TextFilesWithoutAMarkAreUtf8WhenValidElseWindows1252)
+{
+    const struct {
+        QByteArray data;
+        TextEncoding encoding;
+        QString text;
+    } cases[] = {
+        {QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), TextEncoding::Utf8,
+         QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")},
+        {QByteArray("Caf\xE9 \x80"), TextEncoding::Windows1252,
+         QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC")},
+        // Valid UTF-8 up to one stray byte: the whole file is 8-bit text.
+        {QByteArray("\xC3\xA9\xE9"), TextEncoding::Windows1252,
+         QString::fromUtf8("\xC3\x83\xC2\xA9\xC3\xA9")},
+        // A sequence cut short, an overlong form and an encoded surrogate are no UTF-8.
+        {QByteArray("ab\xE2\x82"), TextEncoding::Windows1252,
+         QString::fromUtf8("ab\xC3\xA2\xE2\x80\x9A")},
+        {QByteArray("\xC0\xAF"), TextEncoding::Windows1252, QString::fromUtf8("\xC3\x80\xC2\xAF")},
+        {QByteArray("\xED\xA0\x80"), TextEncoding::Windows1252,
+         QString::fromUtf8("\xC3\xAD\xC2\xA0\xE2\x82\xAC")},
+        {bytes({0xFF, 0xFE, 0xE9, 0}), TextEncoding::Utf16Le, QString::fromUtf8("\xC3\xA9")},
+        {bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}), TextEncoding::Utf8, QString::fromUtf8("\xC3\xA9")},
+        {QByteArray("plain"), TextEncoding::Utf8, QStringLiteral("plain")},
+    };
+    for (const auto &c : cases) {
+        const DecodedText decoded = TextCodec::decodeTextFile(c.data);
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.data.toHex().toStdString();
+        EXPECT_EQ(decoded.text, c.text) << c.data.toHex().toStdString();
+    }
 }

@@ -160,7 +160,7 @@ TEST(HtmlTemplate, BuiltInDefaultIsExact)
     EXPECT_TRUE(page.endsWith("</table>\r\n</body>\r\n</html>\r\n"));
 }
 
-TEST(HtmlTemplate, LoadsFilesByByteOrderMarkElseWindows1252)
+TEST(HtmlTemplate, LoadsFilesByByteOrderMarkThenUtf8ThenWindows1252)
 {
     const QString text = QStringLiteral("caf\u00e9 \u20ac\r\n</body>\n");
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
@@ -168,7 +168,8 @@ TEST(HtmlTemplate, LoadsFilesByByteOrderMarkElseWindows1252)
         le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
-    const QByteArray files[] = {"\xEF\xBB\xBF" + text.toUtf8(), le, be,
+    // With a mark, as UTF-8 without one (the usual file here), and in Windows-1252.
+    const QByteArray files[] = {"\xEF\xBB\xBF" + text.toUtf8(), le, be, text.toUtf8(),
                                 "caf\xE9 \x80\r\n</body>\n"};
     QTemporaryDir dir;
     const QString path = dir.filePath("t.htm");

@@ -1,8 +1,10 @@
 #include "output/xlsx_workbook_writer.h"
+#include "support/external_tool.h"
 #include "support/python_workbook_reader.h"
 #include "support/workbook_spec.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -41,12 +43,12 @@ TEST_F(XlsxWorkbookWriterTest, OpenpyxlReadsEveryValueStyleAndWidth)
     ASSERT_EQ(books->size(), 1);
     const QJsonObject book = (*books)[0].toObject();
     ReadTolerance tolerance;
-    tolerance.relativeNumber = 1e-15; // the library writes 16 significant digits
+    tolerance.relativeNumber = 0;     // numbers are written with every digit they need
     tolerance.dateDays = 1e-8;        // openpyxl turns serials into date-times and back
     tolerance.emptyTextIsBlank = true;
     expectBookMatches(book, sheets, tolerance);
 
-    // The library adds its own padding to widths: about 0.7 of a character.
+    // Widths get the padding of the file format: about 0.7 of a character.
     const QJsonArray read = book[QLatin1String("sheets")].toArray();
     const QJsonObject first = read[0].toObject()[QLatin1String("widths")].toObject();
     const QJsonObject second = read[1].toObject()[QLatin1String("widths")].toObject();
@@ -54,6 +56,53 @@ TEST_F(XlsxWorkbookWriterTest, OpenpyxlReadsEveryValueStyleAndWidth)
     EXPECT_NEAR(second[QLatin1String("0")].toDouble(), 11.0, 1.0);
     EXPECT_FALSE(second.contains(QLatin1String("1")));
     EXPECT_NEAR(second[QLatin1String("3")].toDouble(), WorkbookWriter::MaxFittedWidth, 1.0);
+}
+
+// Texts go in as inline strings: what XML cannot carry (controls, CR, U+FFFE) as the format's
+// _xHHHH_ escapes, a lone surrogate as U+FFFD. The sheet must parse as XML and every text must
+// come back once those escapes are undone.
+TEST_F(XlsxWorkbookWriterTest, TextsSurviveTheSheetsXmlWithTheFormatsEscapes)
+{
+    constexpr char reader[] = R"(
+import json, re, sys, zipfile
+import xml.etree.ElementTree as ET
+ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))
+texts = ["".join(t.text or "" for t in c.iter("{%s}t" % ns["m"])) for c in root.iter("{%s}c" % ns["m"])]
+unescape = lambda s: re.sub(r"_x([0-9A-F]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+json.dump([unescape(t) for t in texts], sys.stdout)
+)";
+    const QStringList texts = {
+        QStringLiteral("line\r\nbreak\rand\nmore"),
+        QStringLiteral("ctrl \x01\x1f tab\t"),
+        QString(QChar(0xFFFE)) + QStringLiteral("nonchar"),
+        QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate"),
+        QStringLiteral("<&> \"quoted\" 'single'"),
+        QStringLiteral("  spaces kept  "),
+        QStringLiteral("😀 beyond the plane"),
+    };
+    const QString file = dir.filePath(QStringLiteral("texts.xlsx"));
+    XlsxWorkbookWriter writer;
+    ASSERT_TRUE(writer.addSheet(QStringLiteral("A&B <1>")));
+    for (int row = 0; row < int(texts.size()); ++row)
+        ASSERT_TRUE(writer.writeText(row, 0, texts[row]));
+    ASSERT_TRUE(writer.save(file)) << writer.errorString().toStdString();
+
+    const ExternalTool::Run run =
+        ExternalTool::run(PythonWorkbookReader::interpreterWith("openpyxl"), {"-c", reader, file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList read;
+    for (const QJsonValue &v : QJsonDocument::fromJson(run.out).array())
+        read.append(v.toString());
+    QStringList expected = texts;
+    expected[3].replace(QChar(0xD800), QChar(0xFFFD));
+    EXPECT_EQ(read, expected);
+
+    QString error;
+    const auto books = PythonWorkbookReader::read(QStringLiteral("xlsx"), {file}, &error);
+    ASSERT_TRUE(books.has_value()) << error.toStdString();
+    EXPECT_EQ((*books)[0].toObject()["sheets"].toArray()[0].toObject()["name"].toString(),
+              QStringLiteral("A&B <1>"));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ class ScriptFileTest : public ::testing::Test
     QTemporaryDir m_dir;
 };
 
-TEST_F(ScriptFileTest, ReadingPicksTheEncodingByByteOrderMark)
+TEST_F(ScriptFileTest, ReadingPicksTheEncodingByByteOrderMarkThenUtf8ThenWindows1252)
 {
     const QString sql = QStringLiteral("SELECT 'Grüße €' AS x\r\nFROM t\r\n");
     const QString expected = QStringLiteral("SELECT 'Grüße €' AS x\nFROM t\n");
@@ -72,15 +72,17 @@ TEST_F(ScriptFileTest, ReadingPicksTheEncodingByByteOrderMark)
         {"UTF-16 LE", bytes({0xFF, 0xFE}) + utf16Le(sql), expected, TextEncoding::Utf16Le},
         {"UTF-16 BE", bytes({0xFE, 0xFF}) + utf16Be(sql), expected, TextEncoding::Utf16Be},
         {"UTF-8", bytes({0xEF, 0xBB, 0xBF}) + sql.toUtf8(), expected, TextEncoding::Utf8},
-        {"no mark, ASCII", "select 1\r\n", "select 1\n", TextEncoding::Windows1252},
+        {"no mark, ASCII", "select 1\r\n", "select 1\n", TextEncoding::Utf8},
         {"no mark, Windows-1252", bytes({'c', 'a', 'f', 0xE9, ' ', 0x80, ' ', 0x93, 'q', 0x94}),
          QStringLiteral("café € “q”"), TextEncoding::Windows1252},
-        {"no mark, UTF-8 bytes read as Windows-1252", QByteArray("caf\xC3\xA9"),
-         QStringLiteral("cafÃ©"), TextEncoding::Windows1252},
+        // A file saved as UTF-8 without a mark, as editors here save it.
+        {"no mark, UTF-8", sql.toUtf8(), expected, TextEncoding::Utf8},
+        // One byte that is no UTF-8 makes the whole file Windows-1252.
+        {"no mark, UTF-8 with a Windows-1252 byte", QByteArray("caf\xC3\xA9 \x80"),
+         QStringLiteral("cafÃ© €"), TextEncoding::Windows1252},
         {"a mark alone", bytes({0xFF, 0xFE}), QString(), TextEncoding::Utf16Le},
-        {"empty", QByteArray(), QString(), TextEncoding::Windows1252},
-        {"LF and lone CR line breaks", "a\nb\rc\r\n\r\nd", "a\nb\nc\n\nd",
-         TextEncoding::Windows1252},
+        {"empty", QByteArray(), QString(), TextEncoding::Utf8},
+        {"LF and lone CR line breaks", "a\nb\rc\r\n\r\nd", "a\nb\nc\n\nd", TextEncoding::Utf8},
     };
     for (const Case &c : cases) {
         const QString file = writeBytes(QStringLiteral("in.sql"), c.content);

@@ -24,6 +24,8 @@ QString expectedFormat(const CellSpec &cell)
 {
     if (cell.kind == CellSpec::Date)
         return QStringLiteral("yyyy-mm-dd");
+    if (cell.kind == CellSpec::DateTime && cell.writtenDate && cell.writtenDate->time().msec() != 0)
+        return QStringLiteral("yyyy-mm-dd hh:mm:ss.000");
     if (cell.kind == CellSpec::DateTime)
         return QStringLiteral("yyyy-mm-dd hh:mm:ss");
     return QStringLiteral("general");

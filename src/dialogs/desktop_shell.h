@@ -36,8 +36,8 @@ class DesktopShell
 
     /// Opens a document or folder path, a URL or a "mailto:" link; the reason when it cannot.
     virtual ShellError open(const QString &target) = 0;
-    /// Shows `folder` in the file manager; failures are not reported.
-    virtual void explore(const QString &folder) = 0;
+    /// Shows `folder` in the file manager; the reason when it cannot.
+    virtual ShellError explore(const QString &folder) = 0;
 };
 
 } // namespace rowcrate

@@ -23,13 +23,50 @@ void ShellHelpers::openLink(const QString &text)
 
 void ShellHelpers::openFileOrFolder(const QString &path)
 {
-    if (m_shell.open(path) != ShellError::None)
-        exploreFolder(folderPart(path));
+    const ShellError opened = m_shell.open(path);
+    if (opened == ShellError::None)
+        return;
+    const ShellError explored = m_shell.explore(folderPart(path));
+    if (explored == ShellError::None)
+        return;
+    // Nothing opened at all: without a message the click would seem to do nothing.
+    QString reason = reasonText(opened);
+    if (reason.isEmpty())
+        reason = reasonText(explored);
+    m_messages.showErrorBox(QCoreApplication::translate("rowcrate", "Failed to open link"),
+                            failureText(path, reason));
 }
 
 void ShellHelpers::exploreFolder(const QString &path)
 {
-    m_shell.explore(path);
+    (void)m_shell.explore(path);
+}
+
+QString ShellHelpers::tryOpen(const QString &target)
+{
+    return plainReason(m_shell.open(target));
+}
+
+QString ShellHelpers::plainReason(ShellError error)
+{
+    switch (error) {
+    case ShellError::None:
+        return {};
+    case ShellError::FileNotFound:
+        return QCoreApplication::translate("rowcrate", "The file does not exist.");
+    case ShellError::PathNotFound:
+        return QCoreApplication::translate("rowcrate", "Its folder does not exist.");
+    case ShellError::AccessDenied:
+        return QCoreApplication::translate("rowcrate", "The file may not be read.");
+    case ShellError::NoAssociation:
+        return QCoreApplication::translate("rowcrate",
+                                           "No program is set up to open files of this type.");
+    default:
+        break;
+    }
+    const QString reason = reasonText(error);
+    return reason.isEmpty() ? QCoreApplication::translate("rowcrate", "The desktop refused it.")
+                            : reason;
 }
 
 QString ShellHelpers::reasonText(ShellError error)

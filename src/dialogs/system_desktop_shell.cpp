@@ -36,11 +36,9 @@ QString defaultProgramFor(const QString &xdgMime, const QString &mimeType)
 }
 
 // False only when the desktop's registry answers that no program opens files of this type
-// (or of any type it derives from).
+// (or of any type it derives from); a folder's type is inode/directory, the file manager's.
 bool hasAssociatedProgram(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        return true;
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return true;
@@ -83,9 +81,16 @@ ShellError SystemDesktopShell::open(const QString &target)
     return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
 }
 
-void SystemDesktopShell::explore(const QString &folder)
+ShellError SystemDesktopShell::explore(const QString &folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+    const QString path = folder.isEmpty() ? QDir::currentPath() : folder;
+    const ShellError problem = checkLocalPath(path);
+    if (problem != ShellError::None)
+        return problem;
+    if (!hasAssociatedProgram(path))
+        return ShellError::NoAssociation;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
 }
 
 } // namespace rowcrate

@@ -19,7 +19,9 @@ class SystemDesktopShell : public DesktopShell
 {
   public:
     ShellError open(const QString &target) override;
-    void explore(const QString &folder) override;
+    /// Checks the folder as open() checks a file (a missing folder, no file manager known to
+    /// xdg-mime) before handing it to the desktop; an empty path is the current folder.
+    ShellError explore(const QString &folder) override;
 
     /// The reason a local file or folder cannot be opened as found on disk, or None.
     static ShellError checkLocalPath(const QString &path);

@@ -28,6 +28,7 @@
 #include "output/widgets/print_command.h"
 #include "output/widgets/progress_dialog_display.h"
 #include "query/widgets/query_window.h"
+#include "query/widgets/shell_link_opener.h"
 #include "sqleditor/widgets/dialog_script_save_prompter.h"
 #include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
@@ -36,22 +37,6 @@
 #include <QDir>
 
 using namespace rowcrate;
-
-namespace
-{
-
-/// The image viewer's "Open" goes through the shell helpers, which report failures.
-class ShellLinkOpener : public BinaryViewer::LinkOpener
-{
-  public:
-    explicit ShellLinkOpener(ShellHelpers &shell) : m_shell(shell) {}
-    void openLink(const QString &target) override { m_shell.openLink(target); }
-
-  private:
-    ShellHelpers &m_shell;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

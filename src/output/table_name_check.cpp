@@ -23,6 +23,25 @@ QString TableNameCheck::defaultName(const QString &source)
     return name;
 }
 
+QStringList TableNameCheck::proposedNames(const QStringList &sources,
+                                          const QList<int> &queryWindows)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (qsizetype row = 0; row < sources.size(); ++row) {
+        const QString base = defaultName(sources[row]);
+        QString name = base;
+        if (taken.contains(name.toUpper()))
+            name = base + QLatin1Char('_') + QString::number(queryWindows.value(row));
+        for (int n = 2; taken.contains(name.toUpper()); ++n)
+            name = base + QLatin1Char('_') + QString::number(queryWindows.value(row)) +
+                   QLatin1Char('_') + QString::number(n);
+        taken.insert(name.toUpper());
+        names.append(name);
+    }
+    return names;
+}
+
 TableNameCheck::Finding TableNameCheck::check(const QStringList &names, const QStringList &sources)
 {
     QSet<QString> seen;

@@ -88,6 +88,36 @@ TEST(ShellHelpers, FileThatCannotBeOpenedShowsItsFolderSilently)
     EXPECT_EQ(s.desktop.explored.size(), 1);
 }
 
+// With no program for the file and no file manager either, nothing would open at all: the
+// reason is shown rather than left on standard error.
+TEST(ShellHelpers, WhenNeitherTheFileNorItsFolderOpensTheReasonIsShown)
+{
+    Shell s;
+    s.desktop.otherwise = ShellError::NoAssociation;
+    s.desktop.exploreResult = ShellError::NoAssociation;
+    s.helpers.openFileOrFolder(QStringLiteral("/out/db.sqlite"));
+    EXPECT_EQ(s.desktop.explored, QStringList{"/out/"});
+    ASSERT_EQ(s.messages.shown.size(), 1);
+    EXPECT_EQ(s.messages.shown[0].firstText, "Failed to open link");
+    EXPECT_EQ(s.messages.shown[0].secondText,
+              ShellHelpers::failureText("/out/db.sqlite",
+                                        ShellHelpers::reasonText(ShellError::NoAssociation)));
+}
+
+TEST(ShellHelpers, TryOpenHandsBackAPlainReasonAndShowsNothing)
+{
+    Shell s;
+    s.desktop.results[QStringLiteral("/dl/setup.deb")] = ShellError::NoAssociation;
+    EXPECT_EQ(s.helpers.tryOpen(QStringLiteral("/dl/setup.deb")),
+              "No program is set up to open files of this type.");
+    EXPECT_EQ(s.helpers.tryOpen(QStringLiteral("/dl/other.deb")), "");
+    EXPECT_TRUE(s.messages.shown.isEmpty());
+    for (const ShellError e :
+         {ShellError::OutOfResources, ShellError::FileNotFound, ShellError::PathNotFound,
+          ShellError::AccessDenied, ShellError::DdeBusy, ShellError::LibraryNotFound})
+        EXPECT_FALSE(ShellHelpers::plainReason(e).isEmpty()) << int(e);
+}
+
 TEST(SystemDesktopShell, LocalPathProblemsGetTheirReasons)
 {
     QTemporaryDir dir;
@@ -108,4 +138,5 @@ TEST(SystemDesktopShell, LocalPathProblemsGetTheirReasons)
     }
     SystemDesktopShell shell;
     EXPECT_EQ(shell.open(dir.filePath(QStringLiteral("gone.txt"))), ShellError::FileNotFound);
+    EXPECT_EQ(shell.explore(dir.filePath(QStringLiteral("no/such"))), ShellError::PathNotFound);
 }

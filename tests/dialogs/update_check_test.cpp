@@ -59,6 +59,8 @@ struct CheckRun {
     bool answer = true;
     QStringList informed;
     QStringList setups;
+    QString setupFailure; ///< what handing the setup file over answers
+    QStringList errors;
     int closes = 0;
     std::unique_ptr<CheckForUpdatesDialog> dialog;
 
@@ -70,7 +72,13 @@ struct CheckRun {
             return answer;
         };
         handover.inform = [this](const QString &text) { informed.append(text); };
-        handover.runSetup = [this](const QString &file) { setups.append(file); };
+        handover.runSetup = [this](const QString &file) {
+            setups.append(file);
+            return setupFailure;
+        };
+        handover.showError = [this](const QString &first, const QString &second) {
+            errors << first << second;
+        };
         handover.closeProgram = [this] { ++closes; };
         dialog =
             std::make_unique<CheckForUpdatesDialog>(UpdateAddress::informationFileOn(server.base()),
@@ -253,6 +261,31 @@ TEST(CheckForUpdatesDialog, VerifiedSetupFileIsHandedOverAndTheProgramCloses)
     EXPECT_TRUE(QFileInfo(setup).isExecutable());
     EXPECT_EQ(QDir(run.downloads.path()).entryList(QDir::Files), QStringList{"rowcrate_9.1.0.deb"});
     EXPECT_EQ(run.dialog->statusLabel()->text(), "Downloading updates...");
+}
+
+// A setup file the desktop cannot open must not end the program: the viewer stays, and says
+// where the file is and why it was not opened.
+TEST(CheckForUpdatesDialog, ASetupFileTheDesktopCannotOpenKeepsTheViewerOpenAndSaysWhereItIs)
+{
+    CheckRun run;
+    run.setupFailure = QStringLiteral("No program is set up to open files of this type.");
+    run.serveUpdate(kSetup);
+    run.start();
+    ASSERT_TRUE(waitFor([&] { return !run.setups.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run.closes, 0);
+    EXPECT_TRUE(run.informed.isEmpty()) << "no promise of a restart";
+    const QString setup = QDir(run.downloads.path()).filePath("rowcrate_9.1.0.deb");
+    EXPECT_EQ(run.setups, QStringList{setup});
+    const QString memo = run.memo();
+    EXPECT_EQ(memo, "The new setup file was downloaded to " + setup +
+                        ", but it could not be opened: No program is set up to open files of "
+                        "this type.  Open it from there to install the update.");
+    EXPECT_EQ(run.errors, (QStringList{"The update could not be started.", memo}));
+    EXPECT_EQ(run.dialog->statusLabel()->text(), "Failed with errors");
+    EXPECT_TRUE(run.dialog->closeButton()->isEnabled());
+    EXPECT_TRUE(run.dialog->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(setup));
 }
 
 TEST(CheckForUpdatesDialog, WrongChecksumOrDroppedConnectionLeavesNoSetupFile)

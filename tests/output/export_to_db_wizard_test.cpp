@@ -3,6 +3,7 @@
 #include "app/widgets/data_set_selection_page.h"
 #include "app/widgets/wizard_log_page.h"
 #include "core/format_byte_size.h"
+#include "output/table_name_check.h"
 #include "output/widgets/database_settings_page.h"
 #include "output/widgets/export_to_db_wizard.h"
 #include "support/timer_flush.h"
@@ -98,8 +99,9 @@ TEST_F(ExportToDbWizardTest, TableNameGridProposesNamesAndRefusesEmptyAndDuplica
     QTableWidget *grid = page->tableNames();
     EXPECT_EQ(grid->objectName(), "grdTableNames");
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Table name");
+    // Data set 1 of the second window would repeat Dataset1: it gets its window's number.
     EXPECT_EQ(gridRows(grid), QStringList({"Data set 1 | 4 | Dataset1", "Data set 3 | 3 | Dataset3",
-                                           "Data set 1 | 1 | Dataset1"}));
+                                           "Data set 1 | 1 | Dataset1_2"}));
     EXPECT_EQ(grid->item(0, 2)->background().color(), page->palette().color(QPalette::ToolTipBase));
     EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(grid->item(0, 2)->flags() & Qt::ItemIsEditable);
@@ -116,7 +118,8 @@ TEST_F(ExportToDbWizardTest, TableNameGridProposesNamesAndRefusesEmptyAndDuplica
     EXPECT_TRUE(page->dropTableBox()->isChecked());
     EXPECT_EQ(page->dropTableBox()->text(), "&Drop table if already exiists");
 
-    // Both windows' first data sets propose Dataset1: the second row is refused.
+    // A name typed twice is refused on its second row.
+    grid->item(2, 2)->setText("Dataset1");
     w->next();
     EXPECT_EQ(w->currentId(), DataSetWizard::OptionsPage);
     ASSERT_EQ(messages.shown.size(), 1);
@@ -229,3 +232,43 @@ TEST_F(ExportToDbWizardTest, SettingsAreKeptInTheirSection)
 }
 
 } // namespace
+
+// With no program for the database and no file manager for its folder, "Open database" would do
+// nothing at all: it says why instead.
+TEST_F(ExportToDbWizardTest, OpenDatabaseThatNothingCanShowSaysWhy)
+{
+    openTwoWindows();
+    auto w = makeWizard();
+    checkOnly(*w, {{0, 0}});
+    w->next();
+    const QString file = path("one.db");
+    w->settingsPage()->fileNameEdit()->setText(file);
+    w->next();
+    ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    ASSERT_TRUE(w->openDatabaseButton()->isEnabled());
+
+    desktop.otherwise = ShellError::NoAssociation;
+    desktop.exploreResult = ShellError::NoAssociation;
+    messages.shown.clear();
+    w->openDatabaseButton()->click();
+    EXPECT_EQ(desktop.opened, QStringList{file});
+    EXPECT_EQ(desktop.explored, QStringList{ShellHelpers::folderPart(file)});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].firstText, "Failed to open link");
+    EXPECT_EQ(messages.shown[0].secondText,
+              ShellHelpers::failureText(file, ShellHelpers::reasonText(ShellError::NoAssociation)));
+}
+
+TEST(TableNameCheck, ProposedNamesAreUniqueWhateverTheWindows)
+{
+    const QStringList sources = {"Data set 1", "Data set 2", "Data set 1", "Data set 1",
+                                 "Data set 12"};
+    EXPECT_EQ(TableNameCheck::proposedNames(sources, {1, 1, 2, 3, 1}),
+              QStringList({"Dataset1", "Dataset2", "Dataset1_2", "Dataset1_3", "Dataset12"}));
+    // A name another rule could have made already gets a counter.
+    EXPECT_EQ(
+        TableNameCheck::proposedNames({"Data set 1", "Data set 1_2", "Data set 1"}, {1, 1, 2}),
+        QStringList({"Dataset1", "Dataset1_2", "Dataset1_2_2"}));
+    EXPECT_FALSE(
+        TableNameCheck::check(TableNameCheck::proposedNames(sources, {1, 1, 2, 3, 1}), sources));
+}

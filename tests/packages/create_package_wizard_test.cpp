@@ -490,6 +490,25 @@ TEST_F(CreatePackageWizardTest, StrongEncryptionWritesAnAesPackageThatReadsBackW
     EXPECT_EQ(back.dataSets.size(), 4u);
 }
 
+// The note under the encryption choice describes the form chosen.
+TEST_F(CreatePackageWizardTest, TheEncryptionNoteFollowsTheChosenForm)
+{
+    openTwoWindows();
+    auto w = makeWizard();
+    w->next();
+    OutputFileOptionsPage *page = w->optionsPage();
+    const auto *note = page->findChild<QLabel *>(QStringLiteral("lblEncryptionNote"));
+    ASSERT_NE(note, nullptr);
+    const QString compatible = note->text();
+    EXPECT_TRUE(compatible.startsWith("The compatible form")) << compatible.toStdString();
+    page->encryptBox()->setChecked(true);
+    page->encryptionList()->setCurrentIndex(1);
+    EXPECT_TRUE(note->text().startsWith("The strong form")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("AES-256"));
+    page->encryptionList()->setCurrentIndex(0);
+    EXPECT_EQ(note->text(), compatible);
+}
+
 TEST_F(CreatePackageWizardTest, CompressionOptionChoosesTheDeflateLevelAndZeroCountsAsNormal)
 {
     openTwoWindows();

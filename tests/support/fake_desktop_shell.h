@@ -8,18 +8,25 @@
 namespace rowcrate::test
 {
 
-/// Answers open() from a table (None for anything not in it) and records every call.
+/// Answers open() from a table (`otherwise` for anything not in it), explore() with
+/// `exploreResult`, and records every call.
 class FakeDesktopShell : public DesktopShell
 {
   public:
     ShellError open(const QString &target) override
     {
         opened.append(target);
-        return results.value(target, ShellError::None);
+        return results.value(target, otherwise);
     }
-    void explore(const QString &folder) override { explored.append(folder); }
+    ShellError explore(const QString &folder) override
+    {
+        explored.append(folder);
+        return exploreResult;
+    }
 
     QMap<QString, ShellError> results;
+    ShellError otherwise = ShellError::None;
+    ShellError exploreResult = ShellError::None;
     QStringList opened;
     QStringList explored;
 };

@@ -12,6 +12,7 @@
 #include "query/data_set_table_model.h"
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
+#include "query/widgets/shell_link_opener.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
@@ -82,6 +83,7 @@ class ViewerHarness : public ::testing::Test
         query.messages = &messages;
         query.lexer = &lexer;
         query.registerTempFile = [](const QString &) {};
+        query.linkOpener = &linkOpener;
         factory = std::make_unique<QueryWindow::Factory>(query);
     }
 
@@ -145,6 +147,7 @@ class ViewerHarness : public ::testing::Test
     FakeQuestionService questions;
     FakeDesktopShell desktop;
     ShellHelpers shell{desktop, messages};
+    ShellLinkOpener linkOpener{shell};
     FakeFilePrompter files;
     PackageOpenController opener{messages, [](QByteArray &) { return false; }};
     SqlLexer lexer;

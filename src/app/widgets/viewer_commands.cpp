@@ -3,6 +3,7 @@
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/help_service.h"
 #include "app/widgets/query_window_base.h"
+#include "dialogs/message_service.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/update_address.h"
 #include "dialogs/widgets/check_for_updates_dialog.h"
@@ -50,7 +51,11 @@ void ViewerCommands::checkForUpdates(QWidget *mainWindow)
     handover.inform = [&dialog](const QString &text) {
         QMessageBox::information(dialog, QStringLiteral("Rowcrate Viewer"), text);
     };
-    handover.runSetup = [this](const QString &setupFile) { m_shell.openLink(setupFile); };
+    handover.runSetup = [this](const QString &setupFile) { return m_shell.tryOpen(setupFile); };
+    handover.showError = [this](const QString &firstText, const QString &secondText) {
+        if (m_dialogs.messages)
+            m_dialogs.messages->showErrorBox(firstText, secondText);
+    };
     handover.closeProgram = [&closeProgram, &dialog] {
         closeProgram = true;
         dialog->accept();

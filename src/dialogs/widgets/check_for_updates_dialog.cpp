@@ -6,6 +6,7 @@
 #include "dialogs/widgets/update_information_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,17 +77,7 @@ CheckForUpdatesDialog::CheckForUpdatesDialog(const QUrl &informationFile,
                                  .arg(m_downloadingUrl));
         setResult(Result::ConnectionLost);
     });
-    connect(m_checker, &UpdateChecker::endOfUpgrade, this, [this](const QString &setupFile) {
-        setBusy(false);
-        if (m_handover.inform)
-            m_handover.inform(tr("Rowcrate Viewer will now close to allow the update to "
-                                 "proceed.  Once the update has completed, Rowcrate Viewer "
-                                 "will restart."));
-        if (m_handover.runSetup)
-            m_handover.runSetup(setupFile);
-        if (m_handover.closeProgram)
-            m_handover.closeProgram();
-    });
+    connect(m_checker, &UpdateChecker::endOfUpgrade, this, &CheckForUpdatesDialog::endUpgrade);
 
     auto *picture = new QLabel(this);
     picture->setFixedSize(48, 48);
@@ -186,6 +177,29 @@ void CheckForUpdatesDialog::setResult(Result result)
 {
     m_result = result;
     refreshStatus();
+}
+
+void CheckForUpdatesDialog::endUpgrade(const QString &setupFile)
+{
+    setBusy(false);
+    // The setup file is handed over first: the program promises to close only once it has
+    // been, and stays open to say where the file is when the desktop cannot open it.
+    const QString reason = m_handover.runSetup ? m_handover.runSetup(setupFile) : QString();
+    if (!reason.isEmpty()) {
+        m_memo->setPlainText(tr("The new setup file was downloaded to %1, but it could not be "
+                                "opened: %2  Open it from there to install the update.")
+                                 .arg(QDir::toNativeSeparators(setupFile), reason));
+        setResult(Result::SetupNotOpened);
+        if (m_handover.showError)
+            m_handover.showError(tr("The update could not be started."), m_memo->toPlainText());
+        return;
+    }
+    if (m_handover.inform)
+        m_handover.inform(tr("Rowcrate Viewer will now close to allow the update to "
+                             "proceed.  Once the update has completed, Rowcrate Viewer "
+                             "will restart."));
+    if (m_handover.closeProgram)
+        m_handover.closeProgram();
 }
 
 void CheckForUpdatesDialog::refreshStatus()

@@ -33,6 +33,8 @@ class CheckForUpdatesDialog : public QDialog
         SetupFileLost = 4,
         ConnectionLost = 5,
         UpdateSkipped = 6,
+        /// Downloaded and verified, but the desktop could not open the setup file.
+        SetupNotOpened = 7,
     };
 
     struct Handover {
@@ -40,8 +42,10 @@ class CheckForUpdatesDialog : public QDialog
         std::function<bool(const QByteArray &history)> askToUpgrade;
         /// Shows the closing information message.
         std::function<void(const QString &text)> inform;
-        /// Hands the verified setup file to the desktop.
-        std::function<void(const QString &setupFile)> runSetup;
+        /// Hands the verified setup file to the desktop; the reason it could not, or empty.
+        std::function<QString(const QString &setupFile)> runSetup;
+        /// Shows an error box: its first and second text.
+        std::function<void(const QString &firstText, const QString &secondText)> showError;
         /// Ends the program.
         std::function<void()> closeProgram;
     };
@@ -70,6 +74,7 @@ class CheckForUpdatesDialog : public QDialog
     void setResult(Result result);
     void refreshStatus();
     void beginUpgrade(bool upgrade);
+    void endUpgrade(const QString &setupFile);
     void append(const QString &line);
     void setButtonsEnabled(bool enabled);
     void setBusy(bool busy);

@@ -115,17 +115,24 @@ void DatabaseSettingsPage::fillTableNames(const DataSetOffers &offers)
     m_grid->setRowCount(0);
     const QBrush nameBackground = palette().brush(QPalette::ToolTipBase);
     const QBrush nameForeground = palette().brush(QPalette::ToolTipText);
+    QStringList sources;
+    QList<int> windows;
+    for (const DataSetOffer &offer : offers.selectedRows()) {
+        sources.append(tr("Data set %1").arg(offer.resultSetId));
+        windows.append(offer.queryWindowId);
+    }
+    const QStringList names = TableNameCheck::proposedNames(sources, windows);
     for (const DataSetOffer &offer : offers.selectedRows()) {
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);
-        const QString source = tr("Data set %1").arg(offer.resultSetId);
+        const QString &source = sources[row];
         QTableWidgetItem *sourceItem = fixedItem(source);
         sourceItem->setData(kIdRole, offer.id);
         m_grid->setItem(row, SourceColumn, sourceItem);
         QTableWidgetItem *rowsItem = fixedItem(QString::number(offer.rowCount));
         rowsItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_grid->setItem(row, RowsColumn, rowsItem);
-        auto *nameItem = new QTableWidgetItem(TableNameCheck::defaultName(source));
+        auto *nameItem = new QTableWidgetItem(names[row]);
         nameItem->setBackground(nameBackground);
         nameItem->setForeground(nameForeground);
         m_grid->setItem(row, TableNameColumn, nameItem);

@@ -80,11 +80,12 @@ OutputFileOptionsPage::OutputFileOptionsPage(WizardPrompts &prompts, QWidget *pa
     m_encryption->addItem(tr("Compatible (ZIP 2.0)"), int(ZipEncryption::Compatible));
     m_encryption->addItem(tr("Strong (AES-256)"), int(ZipEncryption::Aes256));
     m_lblEncryption = label(tr("Encr&yption"), m_encryption, this, "lblEncryption");
-    m_encryptionNote = new QLabel(tr("The compatible form opens in every ZIP program, but anyone "
-                                     "who knows part of the contents can break it."),
-                                  this);
+    m_encryptionNote = new QLabel(this);
     m_encryptionNote->setObjectName(QStringLiteral("lblEncryptionNote"));
     m_encryptionNote->setWordWrap(true);
+    connect(m_encryption, &QComboBox::currentIndexChanged, this,
+            &OutputFileOptionsPage::showEncryptionNote);
+    showEncryptionNote();
     m_pw1 = makePasswordEdit(this, "edtPW1");
     m_lblPw1 = label(tr("&Password"), m_pw1, this, "lblPW1");
     m_pw2 = makePasswordEdit(this, "edtPW2");
@@ -109,6 +110,17 @@ OutputFileOptionsPage::OutputFileOptionsPage(WizardPrompts &prompts, QWidget *pa
     connect(m_encrypt, &QCheckBox::toggled, this, &OutputFileOptionsPage::edtFileNameChange);
     connect(m_browse, &QToolButton::clicked, this, &OutputFileOptionsPage::browse);
     edtFileNameChange();
+}
+
+void OutputFileOptionsPage::showEncryptionNote()
+{
+    // The note describes the form chosen, not always the compatible one.
+    if (ZipEncryption(m_encryption->currentData().toInt()) == ZipEncryption::Aes256)
+        m_encryptionNote->setText(tr("The strong form withstands attacks on the contents; ZIP "
+                                     "programs that do not know AES-256 cannot open it."));
+    else
+        m_encryptionNote->setText(tr("The compatible form opens in every ZIP program, but anyone "
+                                     "who knows part of the contents can break it."));
 }
 
 void OutputFileOptionsPage::edtFileNameChange()

@@ -59,6 +59,7 @@ class OutputFileOptionsPage : public QWizardPage
 
   private:
     void edtFileNameChange();
+    void showEncryptionNote();
     void browse();
     /// Asks before an existing file is replaced and checks that it can be; false when the page
     /// must stay.

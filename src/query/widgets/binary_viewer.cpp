@@ -48,13 +48,25 @@ class WaitCursor
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+/// Without an opener of the program's, the desktop directly; a refusal is reported, not left
+/// to standard error.
 class DesktopLinkOpener : public BinaryViewer::LinkOpener
 {
   public:
+    explicit DesktopLinkOpener(std::function<void(const QString &)> report)
+        : m_report(std::move(report))
+    {
+    }
     void openLink(const QString &target) override
     {
-        QDesktopServices::openUrl(QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile));
+        if (!QDesktopServices::openUrl(
+                QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile)))
+            m_report(BinaryViewer::tr("No program could be started to open %1.")
+                         .arg(QDir::toNativeSeparators(target)));
     }
+
+  private:
+    std::function<void(const QString &)> m_report;
 };
 
 class FileDialogSaveDialog : public BinaryViewer::SaveDialog
@@ -81,7 +93,9 @@ class FileDialogSaveDialog : public BinaryViewer::SaveDialog
 } // namespace
 
 BinaryViewer::BinaryViewer(QWidget *parent)
-    : QAbstractScrollArea(parent), m_defaultLinkOpener(std::make_unique<DesktopLinkOpener>()),
+    : QAbstractScrollArea(parent),
+      m_defaultLinkOpener(std::make_unique<DesktopLinkOpener>(
+          [this](const QString &message) { Q_EMIT errorOccurred(message); })),
       m_defaultSaveDialog(std::make_unique<FileDialogSaveDialog>(this)),
       m_tempFolder(QDir::tempPath())
 {

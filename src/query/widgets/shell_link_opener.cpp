@@ -1,0 +1,13 @@
+#include "query/widgets/shell_link_opener.h"
+
+#include "dialogs/shell_helpers.h"
+
+namespace rowcrate
+{
+
+void ShellLinkOpener::openLink(const QString &target)
+{
+    m_shell.openLink(target);
+}
+
+} // namespace rowcrate

@@ -540,7 +540,7 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
             return false;
         }
         // The same date on every entry (1980-01-01), so equal workbooks give equal files.
-        return zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) == 0 &&
+        return zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) == 0 &&
                zip_file_set_dostime(archive, zip_uint64_t(index), 0, 0x21, 0) == 0;
     };
     for (const auto &[name, bytes] : parts) {

@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth x11-apps imagemagick xdotool
+  libx11-dev libxdamage-dev libxtst-dev
   zip unzip p7zip-full time
   python3 python3-xlrd python3-openpyxl
   libxml2-utils poppler-utils

@@ -1,5 +1,7 @@
 #include "query/row_filter.h"
 
+#include "core/cell_text_formatter.h"
+
 #include <QChar>
 
 #include <array>
@@ -113,7 +115,7 @@ class ColumnMatcher
                 return m_table.intValue(row, m_field) != 0 ? m_true : m_false;
             return integerContains(m_table.intValue(row, m_field));
         default:
-            return RowFilter::containsFolded(m_table.displayText(row, m_field), m_folded);
+            return contains(m_formatter.text(m_table, row, m_field));
         }
     }
 
@@ -139,6 +141,7 @@ class ColumnMatcher
     }
 
     const MemoryTable &m_table;
+    mutable CellTextFormatter m_formatter; ///< date, float and byte texts without allocating
     int m_field;
     QStringView m_folded;
     bool m_ascii;
@@ -156,7 +159,8 @@ bool RowFilter::containsFolded(QStringView haystack, QStringView foldedNeedle)
 }
 
 std::vector<bool> RowFilter::match(const MemoryTable &table, const std::vector<int> &fields,
-                                   QStringView text, const std::vector<bool> *within)
+                                   QStringView text, const std::vector<bool> *within,
+                                   const std::function<bool()> &cancelled)
 {
     const auto rows = static_cast<size_t>(table.storedRowCount());
     const bool narrowing = within && within->size() == rows;
@@ -177,6 +181,8 @@ std::vector<bool> RowFilter::match(const MemoryTable &table, const std::vector<i
     if (matchers.empty())
         return result;
     for (size_t row = 0; row < rows; ++row) {
+        if (cancelled && row % kCancelCheckRows == 0 && cancelled())
+            return {};
         if (narrowing && !(*within)[row])
             continue;
         for (const ColumnMatcher &matcher : matchers) {

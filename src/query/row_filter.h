@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace rowcrate
@@ -22,11 +23,17 @@ namespace rowcrate
 class RowFilter
 {
   public:
+    /// Rows tested between two calls of a cancel check.
+    static constexpr size_t kCancelCheckRows = 16384;
+
     /// One entry per stored row: true where a cell of `fields` contains `text`. An empty text
     /// matches every row. With `within`, rows outside it are not tested and do not match
-    /// (narrowing an earlier result when the text grew).
+    /// (narrowing an earlier result when the text grew). The table is only read, so the test
+    /// may run on another thread while nothing changes the table; `cancelled`, asked every
+    /// kCancelCheckRows rows, stops it with an empty result.
     static std::vector<bool> match(const MemoryTable &table, const std::vector<int> &fields,
-                                   QStringView text, const std::vector<bool> *within = nullptr);
+                                   QStringView text, const std::vector<bool> *within = nullptr,
+                                   const std::function<bool()> &cancelled = {});
 
     /// Whether `haystack` contains `needle` ignoring case, as QStringView::contains() with
     /// Qt::CaseInsensitive decides; `needle` must be given folded (QString::toCaseFolded()).

@@ -151,4 +151,20 @@ TEST(RowFilter, NarrowingTestsOnlyTheRowsStillShown)
     EXPECT_EQ(rowsOf(RowFilter::match(t, fields, u"re", &stale)), (std::vector<int>{2}));
 }
 
+TEST(RowFilter, ACancelCheckStopsTheTestWithAnEmptyResult)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("n", FieldType::LargeInt)});
+    for (int r = 0; r < 3 * int(RowFilter::kCancelCheckRows); ++r)
+        t.setInt(t.appendRow(), 0, r);
+    int asked = 0;
+    const std::vector<bool> stopped = RowFilter::match(t, {0}, u"7", nullptr, [&] {
+        return ++asked == 2;
+    });
+    EXPECT_TRUE(stopped.empty());
+    EXPECT_EQ(asked, 2);
+    const std::vector<bool> whole = RowFilter::match(t, {0}, u"7", nullptr, [] { return false; });
+    EXPECT_EQ(whole.size(), t.storedRowCount());
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 #include "packages/zip_archive_writer.h"
 
 #include "core/pending_file.h"
+#include "packages/parallel_deflater.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace rowcrate
@@ -29,7 +31,96 @@ ZipResult notOpen()
                               QStringLiteral("No archive is open for writing."));
 }
 
+ZipResult abandoned()
+{
+    return ZipResult::failure(ZipError::Io, QStringLiteral("The archive was abandoned."));
+}
+
 } // namespace
+
+/// A large file, deflated before libzip writes the archive: libzip takes the deflated stream as
+/// it is (its stat says so) and only encrypts it when asked.
+struct ZipArchiveWriter::Precompressed {
+    QString sourcePath;
+    qint64 size = 0;
+    time_t mtime = 0;
+    quint32 mode = 0; ///< the source file's Unix mode, as libzip's file sources report it
+    int level = 6;
+    std::unique_ptr<QTemporaryFile> deflated;
+    quint32 crc = 0;
+    qint64 compressedSize = 0;
+    QFile reader;
+    zip_error_t error{};
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t length,
+                                zip_source_cmd_t command)
+    {
+        auto *self = static_cast<Precompressed *>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->reader.setFileName(self->deflated->fileName());
+            if (!self->reader.open(QIODevice::ReadOnly)) {
+                zip_error_set(&self->error, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 got = self->reader.read(static_cast<char *>(data),
+                                                 static_cast<qint64>(length));
+            if (got < 0) {
+                zip_error_set(&self->error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            return got;
+        }
+        case ZIP_SOURCE_CLOSE:
+            self->reader.close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                        ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            st->size = static_cast<zip_uint64_t>(self->size);
+            st->comp_size = static_cast<zip_uint64_t>(self->compressedSize);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = self->crc;
+            st->mtime = self->mtime;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            if (length < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&self->error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            // What libzip's own deflating and file sources would report.
+            auto *attributes = static_cast<zip_file_attributes_t *>(data);
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED |
+                                 ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS |
+                                 ZIP_FILE_ATTRIBUTES_HOST_SYSTEM |
+                                 ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+            attributes->version_needed = 20;
+            attributes->general_purpose_bit_flags = self->level < 3 ? 4 : self->level > 7 ? 2 : 0;
+            attributes->general_purpose_bit_mask = 0x0006;
+            attributes->host_system = ZIP_OPSYS_UNIX;
+            attributes->external_file_attributes =
+                (self->mode << 16) | ((self->mode & S_IWUSR) ? 0 : 1);
+            return sizeof(*attributes);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0; // owned by the writer
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
 
 void ZipArchiveWriter::ArchiveDiscarder::operator()(zip *archive) const
 {
@@ -152,6 +243,8 @@ ZipResult ZipArchiveWriter::addData(const QString &entryName, const QByteArray &
 ZipResult ZipArchiveWriter::addSource(const QString &entryName, const QString &sourceFilePath,
                                       qint64 size)
 {
+    if (size >= kParallelBytes)
+        return addLargeFile(entryName, sourceFilePath, size);
     zip_t *archive = m_archive.get();
     zip_source_t *source =
         zip_source_file(archive, QFile::encodeName(sourceFilePath).constData(), 0, 0);
@@ -168,22 +261,99 @@ ZipResult ZipArchiveWriter::addSource(const QString &entryName, const QString &s
             QStringLiteral("Cannot add \"%1\": %2")
                 .arg(entryName, QString::fromLocal8Bit(zip_strerror(archive))));
     }
-    const bool stored = size == 0;
-    int status = zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                          stored ? 0 : m_level);
+    return setUpEntry(index, entryName, size == 0);
+}
+
+ZipResult ZipArchiveWriter::addLargeFile(const QString &entryName, const QString &sourceFilePath,
+                                         qint64 size)
+{
+    zip_t *archive = m_archive.get();
+    auto entry = std::make_unique<Precompressed>();
+    entry->sourcePath = sourceFilePath;
+    entry->size = size;
+    struct stat info {};
+    if (::stat(QFile::encodeName(sourceFilePath).constData(), &info) != 0)
+        return ZipResult::failure(
+            ZipError::NotFound,
+            QStringLiteral("The file \"%1\" does not exist.").arg(sourceFilePath));
+    entry->mtime = info.st_mtime;
+    entry->mode = info.st_mode;
+    entry->level = m_level;
+    zip_error_init(&entry->error);
+    zip_source_t *source = zip_source_function(archive, &Precompressed::callback, entry.get());
+    if (!source)
+        return ZipResult::failure(
+            ZipError::Io, QStringLiteral("Cannot read \"%1\": %2")
+                              .arg(sourceFilePath, QString::fromLocal8Bit(zip_strerror(archive))));
+    const QByteArray name = entryName.toUtf8();
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(source);
+        return ZipResult::failure(
+            ZipError::InvalidArgument,
+            QStringLiteral("Cannot add \"%1\": %2")
+                .arg(entryName, QString::fromLocal8Bit(zip_strerror(archive))));
+    }
+    m_large.push_back(std::move(entry));
+    return setUpEntry(index, entryName, false);
+}
+
+ZipResult ZipArchiveWriter::setUpEntry(qint64 index, const QString &entryName, bool stored)
+{
+    zip_t *archive = m_archive.get();
+    int status = zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                          stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                          stored ? 0 : static_cast<zip_uint32_t>(m_level));
     if (status == 0 && !m_password.isEmpty()) {
         const zip_uint16_t method =
             m_encryption == ZipEncryption::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE;
-        status = zip_file_set_encryption(archive, index, method, m_password.constData());
+        status = zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), method,
+                                         m_password.constData());
     }
     if (status != 0) {
         const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
-        zip_delete(archive, index);
+        zip_delete(archive, static_cast<zip_uint64_t>(index));
         return ZipResult::failure(
             ZipError::InvalidArgument,
             QStringLiteral("Cannot set up \"%1\": %2").arg(entryName, reason));
     }
-    m_foldedNames.insert(QString::fromUtf8(name.toLower()));
+    m_foldedNames.insert(QString::fromUtf8(entryName.toUtf8().toLower()));
+    return ZipResult::success();
+}
+
+ZipResult ZipArchiveWriter::compressLargeFiles()
+{
+    qint64 total = 0;
+    for (const auto &entry : m_large)
+        total += entry->size;
+    qint64 before = 0;
+    for (const auto &entry : m_large) {
+        entry->deflated = std::make_unique<QTemporaryFile>(
+            QDir::tempPath() + QStringLiteral("/rowcrate-deflate-XXXXXX"));
+        if (!entry->deflated->open())
+            return ZipResult::failure(ZipError::Io,
+                                      QStringLiteral("Cannot write a temporary file: %1")
+                                          .arg(entry->deflated->errorString()));
+        ParallelDeflater::Progress progress;
+        if (m_progress)
+            progress = [&](qint64 done, qint64) { return m_progress(before + done, total); };
+        const ParallelDeflater::Result deflated =
+            ParallelDeflater::deflateFile(entry->sourcePath, *entry->deflated, m_level, progress);
+        if (deflated.cancelled)
+            return abandoned();
+        if (!deflated.ok)
+            return ZipResult::failure(ZipError::Io, deflated.errorText);
+        // The file must not have changed since it was added: its size is in the archive.
+        if (deflated.size != entry->size || !entry->deflated->flush())
+            return ZipResult::failure(
+                ZipError::Io,
+                QStringLiteral("The file \"%1\" changed while it was written into the archive.")
+                    .arg(entry->sourcePath));
+        entry->deflated->close();
+        entry->crc = deflated.crc;
+        entry->compressedSize = deflated.compressedSize;
+        before += entry->size;
+    }
     return ZipResult::success();
 }
 
@@ -196,6 +366,21 @@ ZipResult ZipArchiveWriter::close(const std::function<bool()> &shouldCommit)
         discard();
         return ZipResult::failure(ZipError::InvalidArgument,
                                   QStringLiteral("The archive has no entries."));
+    }
+    const ZipResult compressed = compressLargeFiles();
+    if (!compressed.ok()) {
+        discard();
+        return compressed;
+    }
+    // Large entries only need copying now; a stop is still heard while libzip writes.
+    if (m_progress) {
+        zip_register_cancel_callback_with_state(
+            m_archive.get(),
+            [](zip_t *, void *state) {
+                auto *self = static_cast<ZipArchiveWriter *>(state);
+                return self->m_progress(1, 1) ? 0 : 1;
+            },
+            nullptr, this);
     }
     // libzip writes beside the pending file and renames over it on success (removing its own
     // file on failure); the pending file then replaces the target.
@@ -224,6 +409,7 @@ void ZipArchiveWriter::discard()
     m_password.clear();
     m_foldedNames.clear();
     m_dataFiles.clear();
+    m_large.clear();
 }
 
 } // namespace rowcrate

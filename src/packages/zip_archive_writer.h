@@ -28,12 +28,21 @@ class PendingFile;
 /// file, so its time is the time of adding.
 ///
 /// Files given to addFile() are read during close() and must stay in place, unchanged, until then.
+/// Large files (kParallelBytes and up) are deflated on every processor at once (ParallelDeflater)
+/// before the archive is written; close() reports that work through the progress callback, which
+/// can stop it.
 /// The target appears only when close() succeeds: the archive is written through a PendingFile,
 /// so a failed or abandoned run (discard(), destruction before close(), a close() told not to
 /// commit) leaves an existing target untouched and no partial file behind.
 class ZipArchiveWriter
 {
   public:
+    /// Files from this size on are deflated in parallel.
+    static constexpr qint64 kParallelBytes = qint64(1) << 20;
+    /// Bytes of the large files deflated so far and in all; false stops close(), which then
+    /// abandons the archive.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     ZipArchiveWriter();
     ~ZipArchiveWriter();
     ZipArchiveWriter(const ZipArchiveWriter &) = delete;
@@ -52,6 +61,7 @@ class ZipArchiveWriter
     ZipResult close(const std::function<bool()> &shouldCommit = {});
     /// Abandons the archive being built; the target is left as it was.
     void discard();
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     bool isOpen() const { return m_archive != nullptr; }
 
@@ -65,8 +75,14 @@ class ZipArchiveWriter
         void operator()(zip *archive) const;
     };
 
+    struct Precompressed;
+
     ZipResult checkNewEntry(const QString &entryName) const;
     ZipResult addSource(const QString &entryName, const QString &sourceFilePath, qint64 size);
+    ZipResult addLargeFile(const QString &entryName, const QString &sourceFilePath, qint64 size);
+    ZipResult setUpEntry(qint64 index, const QString &entryName, bool stored);
+    /// Deflates every large file into a temporary file; false when stopped or failed.
+    ZipResult compressLargeFiles();
 
     std::unique_ptr<PendingFile> m_pending;
     std::unique_ptr<zip, ArchiveDiscarder> m_archive;
@@ -75,6 +91,8 @@ class ZipArchiveWriter
     ZipEncryption m_encryption = ZipEncryption::Compatible;
     QSet<QString> m_foldedNames;
     std::vector<std::unique_ptr<QTemporaryFile>> m_dataFiles;
+    std::vector<std::unique_ptr<Precompressed>> m_large;
+    Progress m_progress;
 };
 
 } // namespace rowcrate

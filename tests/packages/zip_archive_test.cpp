@@ -50,7 +50,8 @@ QList<Item> packageItems()
         "summary", QByteArray("datasetid,notes,sql\r\n0,\"first\",\"select 1\"\r\n").repeated(20)});
     for (int n = 1; n <= 12; ++n)
         items.append(
-            Item{QStringLiteral("ds%1.nx1").arg(n), tableLikeData(n == 1 ? 200000 : 500 * n, n)});
+            // ds1 spans blocks of the parallel deflater.
+            Item{QStringLiteral("ds%1.nx1").arg(n), tableLikeData(n == 1 ? 2600000 : 500 * n, n)});
     items.append(Item{"ds1.ini", "[Common]\r\nColumnsCount=2\r\n"});
     items.append(Item{"nxTrans.cfg", QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8)});
     items.append(Item{"notes", "ID,resultsetid,rowindex,colindex,notes\r\n"});
@@ -294,6 +295,32 @@ TEST_F(ZipArchiveTest, TargetAppearsOnlyWhenWritingSucceeds)
         EXPECT_EQ(readFile(target), "previous package");
         EXPECT_EQ(folderListing(), QStringList{"package.rcb"});
     }
+    // The same for a source large enough to be deflated in parallel before the archive is
+    // written, and for a stop asked for while it is deflated.
+    {
+        ASSERT_TRUE(writeFile(source, tableLikeData(3000000, 4)));
+        ZipArchiveWriter writer;
+        ASSERT_TRUE(writer.create(target, "pw", 2).ok());
+        ASSERT_TRUE(writer.addFile("ds1.nx1", source).ok());
+        ASSERT_TRUE(QFile::remove(source));
+        EXPECT_EQ(writer.close().error, ZipError::Io);
+    }
+    {
+        ASSERT_TRUE(writeFile(source, tableLikeData(3000000, 4)));
+        ZipArchiveWriter writer;
+        ASSERT_TRUE(writer.create(target, {}, 2).ok());
+        ASSERT_TRUE(writer.addFile("ds1.nx1", source).ok());
+        qint64 total = 0;
+        writer.setProgress([&](qint64, qint64 all) {
+            total = all;
+            return false;
+        });
+        EXPECT_FALSE(writer.close().ok());
+        EXPECT_EQ(total, 3000000);
+        ASSERT_TRUE(QFile::remove(source));
+    }
+    EXPECT_EQ(readFile(target), "previous package");
+    EXPECT_EQ(folderListing(), QStringList{"package.rcb"});
     // Abandoned by discard() or destruction, or closed without entries.
     {
         ZipArchiveWriter writer;

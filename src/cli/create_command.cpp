@@ -4,15 +4,16 @@
 #include "cli/console.h"
 #include "cli/password_source.h"
 #include "cli/source_database.h"
+#include "cli/streamed_query.h"
 #include "cli/stop_signals.h"
 #include "packages/package_tables.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
-#include "query/column_width_fitter.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -204,34 +205,43 @@ bool sameFile(const QString &a, const QString &b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-/// Runs every query; false after reporting the first failure.
-bool runQueries(const CreateOptions &o, std::vector<MemoryTable> &tables)
+/// The rows and columns a query's cell notes name must exist; an error text when one does not.
+QString checkCellNotes(const QuerySpec &spec, qint64 rows, int columns)
 {
-    SourceDatabase db;
+    for (const CellNoteSpec &n : spec.cellNotes) {
+        if (n.row > rows || n.column > columns)
+            return QStringLiteral("no cell at row %1, column %2 for a note "
+                                  "(rows 1 to %3, columns 1 to %4)")
+                .arg(n.row)
+                .arg(n.column)
+                .arg(rows)
+                .arg(columns);
+    }
+    return {};
+}
+
+/// Prepares every query, streamed into its table file while the package is written; false
+/// after reporting the first that cannot run.
+bool prepareQueries(const CreateOptions &o, SourceDatabase &db,
+                    std::vector<std::unique_ptr<StreamedQuery>> &queries)
+{
     QString error;
     if (!db.open(o.database, &error)) {
         Console::error(error);
         return false;
     }
     for (size_t q = 0; q < o.queries.size(); ++q) {
-        MemoryTable &table = tables.emplace_back();
-        if (!db.runQuery(o.queries[q].sql, table, &error)) {
+        SourceDatabase::Statement statement = db.prepareQuery(o.queries[q].sql, &error);
+        if (!statement) {
             if (!StopSignals::stopRequested())
                 Console::error(QStringLiteral("query %1: %2").arg(q + 1).arg(error));
             return false;
         }
-        for (const CellNoteSpec &n : o.queries[q].cellNotes) {
-            if (n.row > table.rowCount() || n.column >= table.fieldCount()) {
-                Console::error(QStringLiteral("query %1: no cell at row %2, column %3 for a note "
-                                              "(rows 1 to %4, columns 1 to %5)")
-                                   .arg(q + 1)
-                                   .arg(n.row)
-                                   .arg(n.column)
-                                   .arg(table.rowCount())
-                                   .arg(table.fieldCount() - 1));
-                return false;
-            }
-        }
+        const QuerySpec &spec = o.queries[q];
+        queries.push_back(std::make_unique<StreamedQuery>(
+            db, std::move(statement), [&spec](qint64 rows, int columns) {
+                return checkCellNotes(spec, rows, columns);
+            }));
     }
     return true;
 }
@@ -287,23 +297,22 @@ int CreateCommand::run(const QStringList &arguments)
     if (!readPassword(o, password))
         return Console::Failure;
 
-    std::vector<MemoryTable> tables;
-    tables.reserve(o.queries.size());
-    const bool ran = runQueries(o, tables);
+    // Rows go from each query straight into its table file: memory stays flat however many.
+    SourceDatabase db;
+    std::vector<std::unique_ptr<StreamedQuery>> queries;
+    const bool prepared = prepareQueries(o, db, queries);
     if (StopSignals::stopRequested())
         return Console::interrupted();
-    if (!ran)
+    if (!prepared)
         return Console::Failure;
 
     std::vector<PackageDataSetInput> inputs;
     for (size_t q = 0; q < o.queries.size(); ++q) {
         const QuerySpec &spec = o.queries[q];
         PackageDataSetInput input;
-        input.table = &tables[q];
+        input.source = queries[q].get();
         input.notes = spec.notes.value_or(QString());
         input.sql = spec.sql;
-        // A layout sized to the content, so the data set opens readable in any viewer.
-        input.layoutIni = ColumnWidthFitter::fit(tables[q]).toIni();
         for (const CellNoteSpec &n : spec.cellNotes) {
             const QString text = editorNoteText(n.text);
             if (text.size() > PackageTables::kMaxNoteLength)
@@ -345,6 +354,13 @@ int CreateCommand::run(const QStringList &arguments)
     // stays, as removing it would lose the file it replaced.
     if (StopSignals::stopRequested())
         return Console::interrupted();
+    for (size_t q = 0; q < queries.size(); ++q) {
+        const QString refused = queries[q]->queryError();
+        if (refused.isEmpty())
+            continue;
+        Console::error(QStringLiteral("query %1: %2").arg(q + 1).arg(refused));
+        return Console::Failure;
+    }
     if (!written.success) {
         Console::error(QStringLiteral("cannot write %1: %2").arg(o.output, written.errorText));
         return Console::Failure;

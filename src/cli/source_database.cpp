@@ -21,11 +21,6 @@ namespace rowcrate
 namespace
 {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 bool fail(QString *errorText, const QString &message)
 {
     if (errorText)
@@ -196,31 +191,62 @@ bool SourceDatabase::open(const QString &path, QString *errorText)
     return true;
 }
 
-bool SourceDatabase::runQuery(const QString &sql, MemoryTable &table, QString *errorText)
+void SourceDatabase::StatementDeleter::operator()(sqlite3_stmt *statement) const
 {
-    table.setFields({});
-    if (!m_db)
-        return fail(errorText, QStringLiteral("no database is open"));
+    sqlite3_finalize(statement);
+}
+
+QString SourceDatabase::errorText() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database is open");
+}
+
+SourceDatabase::Statement SourceDatabase::prepareQuery(const QString &sql, QString *errorText)
+{
+    if (!m_db) {
+        fail(errorText, QStringLiteral("no database is open"));
+        return {};
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &raw, &tail) !=
-        SQLITE_OK)
-        return fail(errorText, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    const Statement statement(raw);
-    if (!statement)
-        return fail(errorText, QStringLiteral("the query holds no statement"));
+        SQLITE_OK) {
+        fail(errorText, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return {};
+    }
+    Statement statement(raw);
+    if (!statement) {
+        fail(errorText, QStringLiteral("the query holds no statement"));
+        return {};
+    }
     sqlite3_stmt *rest = nullptr;
     const int restLength = static_cast<int>(text.constData() + text.size() - tail);
     const int restRc = sqlite3_prepare_v2(m_db, tail, restLength, &rest, nullptr);
     const Statement second(rest);
-    if (restRc != SQLITE_OK || second)
-        return fail(errorText, QStringLiteral("a query must be a single statement"));
-    if (!sqlite3_stmt_readonly(raw))
-        return fail(errorText, QStringLiteral("the query must only read the database"));
+    if (restRc != SQLITE_OK || second) {
+        fail(errorText, QStringLiteral("a query must be a single statement"));
+        return {};
+    }
+    if (!sqlite3_stmt_readonly(raw)) {
+        fail(errorText, QStringLiteral("the query must only read the database"));
+        return {};
+    }
+    if (sqlite3_column_count(raw) == 0) {
+        fail(errorText, QStringLiteral("the statement returns no rows"));
+        return {};
+    }
+    return statement;
+}
+
+bool SourceDatabase::runQuery(const QString &sql, MemoryTable &table, QString *errorText)
+{
+    table.setFields({});
+    const Statement statement = prepareQuery(sql, errorText);
+    if (!statement)
+        return false;
+    sqlite3_stmt *raw = statement.get();
     const int columns = sqlite3_column_count(raw);
-    if (columns == 0)
-        return fail(errorText, QStringLiteral("the statement returns no rows"));
 
     std::vector<StagedColumn> staged(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {

@@ -96,8 +96,14 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     for (const PackageDataSetInput &input : dataSets) {
         say(QStringLiteral("creating data set %1...").arg(k + 1));
         const QString tableName = PackageTables::tableName(k);
-        if (input.table) {
-            const TableStore::Result copied = store.createTableFrom(tableName, *input.table);
+        if (input.table || input.source) {
+            const TableStore::Result copied =
+                input.table
+                    ? store.createTableFrom(tableName, *input.table)
+                    : store.createTableWith(tableName, [&](const QString &path, QString *error,
+                                                           bool *storageFailed) {
+                          return input.source->writeTable(path, tableName, error, storageFailed);
+                      });
             // Rows the table refuses leave the data set without its table, as readers expect;
             // a full or failing disk would silently drop data, so it stops the write instead.
             if (!copied && copied.storageFailed)
@@ -107,8 +113,10 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
         } else {
             say(QStringLiteral("  error: no table"));
         }
-        if (input.layoutIni) {
-            z = zip.addData(PackageTables::layoutFileName(k), *input.layoutIni);
+        const std::optional<QByteArray> layout =
+            input.table || !input.source ? input.layoutIni : input.source->layoutIni();
+        if (layout) {
+            z = zip.addData(PackageTables::layoutFileName(k), *layout);
             if (!z.ok())
                 return fail(z);
         }
@@ -165,6 +173,8 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     if (!z.ok())
         return fail(z);
 
+    if (options.progress)
+        zip.setProgress(options.progress);
     z = zip.close([&options] { return !options.stopRequested || !options.stopRequested(); });
     if (!z.ok())
         return fail(z);

@@ -21,9 +21,24 @@ struct PackageCellNote {
     QString text;
 };
 
-/// One data set to write: its table in display order, and what goes with it.
+/// A table too large to hold, written straight into its table file.
+class PackageTableSource
+{
+  public:
+    virtual ~PackageTableSource() = default;
+    /// Writes the table file at path as table `table` (TableFileWriter); false with the reason,
+    /// and whether the disk rather than the data failed.
+    virtual bool writeTable(const QString &path, const QString &table, QString *errorText,
+                            bool *storageFailed) = 0;
+    /// The grid layout as dsN.ini text, asked once the table is written.
+    virtual std::optional<QByteArray> layoutIni() const = 0;
+};
+
+/// One data set to write: its table in display order (or a source that writes it), and what
+/// goes with it.
 struct PackageDataSetInput {
     const MemoryTable *table = nullptr;
+    PackageTableSource *source = nullptr; ///< used when there is no table
     QString notes;
     std::optional<QString> sql;            ///< nullopt writes NULL into the summary
     std::optional<QByteArray> layoutIni;   ///< the grid layout as dsN.ini text, if any
@@ -39,6 +54,9 @@ struct PackageWriteOptions {
     /// Asked once the package is written, before it replaces the target: true abandons it and
     /// leaves the target as it was.
     std::function<bool()> stopRequested;
+    /// Bytes of the table files compressed so far and in all, while the archive is written;
+    /// false stops the write and leaves the target as it was.
+    std::function<bool(qint64 done, qint64 total)> progress;
 };
 
 /// Writes data sets into a new package: the tables through the store, their

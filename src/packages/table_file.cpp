@@ -3,14 +3,13 @@
 #include "core/date_time_range.h"
 #include "packages/date_time_text.h"
 #include "packages/sqlite_connection.h"
+#include "packages/table_file_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -29,42 +28,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("TableStore", text);
 }
 
-/// Errors the rows cause, as against errors of the file system or of memory.
-bool isDataError(int code)
-{
-    switch (code) {
-    case SQLITE_CONSTRAINT:
-    case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool fail(QString *errorText, const QString &message)
 {
     if (errorText)
         *errorText = message;
     return false;
 }
-
-/// Removes the file unless dismissed, so a failed write leaves nothing behind.
-class RemoveOnFailure
-{
-  public:
-    explicit RemoveOnFailure(QString path) : m_path(std::move(path)) {}
-    ~RemoveOnFailure()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    void dismiss() { m_path.clear(); }
-
-  private:
-    QString m_path;
-};
 
 /// Stops a statement that runs far longer than any scan of a file of that size
 /// can, which is what a damaged page graph would cause.
@@ -92,148 +61,6 @@ class WorkBudget
     sqlite3 *m_db;
     qint64 m_callsLeft;
 };
-
-bool bindText(sqlite3_stmt *insert, int param, QStringView text, QByteArray &buffer)
-{
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    buffer.resize(encoder.requiredSpace(text.size()));
-    char *end = encoder.appendToBuffer(buffer.data(), text);
-    // A zero-length text with a non-null pointer is '' rather than NULL.
-    return sqlite3_bind_text64(insert, param, buffer.constData(),
-                               static_cast<sqlite3_uint64>(end - buffer.constData()), SQLITE_STATIC,
-                               SQLITE_UTF8) == SQLITE_OK;
-}
-
-int bindValue(sqlite3_stmt *insert, int param, const MemoryTable &source, qsizetype row, int col,
-              QByteArray &buffer)
-{
-    if (source.isNull(row, col))
-        return sqlite3_bind_null(insert, param);
-    const FieldType type = source.field(col).type;
-    switch (storageClass(type)) {
-    case StorageClass::Int:
-        return sqlite3_bind_int64(insert, param, source.intValue(row, col));
-    case StorageClass::Float:
-        return sqlite3_bind_double(insert, param, source.floatValue(row, col));
-    case StorageClass::DateTime: {
-        const qint64 msecs = source.dateTimeMsecs(row, col);
-        char text[DateTimeText::kMaxLength];
-        const int length = DateTimeText::format(type, msecs, text);
-        if (length == 0)
-            return sqlite3_bind_int64(insert, param, msecs);
-        return sqlite3_bind_text(insert, param, text, length, SQLITE_TRANSIENT);
-    }
-    case StorageClass::Text:
-        return bindText(insert, param, source.textValue(row, col), buffer) ? SQLITE_OK
-                                                                           : SQLITE_ERROR;
-    case StorageClass::Bytes: {
-        const QByteArrayView bytes = source.bytesValue(row, col);
-        return sqlite3_bind_blob64(insert, param, bytes.isEmpty() ? "" : bytes.data(),
-                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_STATIC);
-    }
-    case StorageClass::None:
-        break;
-    }
-    return sqlite3_bind_null(insert, param);
-}
-
-QByteArray createTableSql(const QString &table, const std::vector<FieldDef> &fields)
-{
-    QByteArray sql = "CREATE TABLE " + TableFile::quoted(table) + " (";
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            sql += ", ";
-        sql += TableFile::quoted(fields[i].name) + ' ' + TableFile::declaredType(fields[i].type);
-        if (fields[i].required)
-            sql += " NOT NULL";
-    }
-    return sql + ')';
-}
-
-QByteArray insertSql(const QString &table, size_t columns)
-{
-    QByteArray sql = "INSERT INTO " + TableFile::quoted(table) + " VALUES (";
-    for (size_t i = 0; i < columns; ++i)
-        sql += i == 0 ? "?" : ", ?";
-    return sql + ')';
-}
-
-/// The error for a row (0-based) holding a value, or being as a whole, above the engine's limit.
-QString tooBig(qsizetype row, const QString &column)
-{
-    const QString limit = QStringLiteral("%1 MB").arg(SqliteConnection::kMaxValueBytes >> 20);
-    if (column.isEmpty())
-        return tr("Row %1 is larger than %2, the most a table file can hold in one row.")
-            .arg(row + 1)
-            .arg(limit);
-    return tr("Row %1 holds a value larger than %2 in column %3, the most a table file can hold.")
-        .arg(row + 1)
-        .arg(limit, column);
-}
-
-bool writeFieldList(const SqliteConnection &db, const std::vector<FieldDef> &fields,
-                    QString *errorText)
-{
-    if (!db.exec("CREATE TABLE rowcrate_fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                 "type_code INTEGER NOT NULL, type_name TEXT NOT NULL, size INTEGER NOT NULL, "
-                 "required INTEGER NOT NULL)",
-                 errorText))
-        return false;
-    const auto insert =
-        db.prepare("INSERT INTO rowcrate_fields VALUES (?, ?, ?, ?, ?, ?)", errorText);
-    if (!insert)
-        return false;
-    QByteArray buffer;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef &f = fields[i];
-        sqlite3_stmt *s = insert.get();
-        sqlite3_bind_int64(s, 1, static_cast<qint64>(i));
-        bindText(s, 2, f.name, buffer);
-        sqlite3_bind_int(s, 3, static_cast<int>(f.type));
-        const QByteArray typeName = fieldTypeName(f.type).toUtf8();
-        sqlite3_bind_text(s, 4, typeName.constData(), static_cast<int>(typeName.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 5, f.size);
-        sqlite3_bind_int(s, 6, f.required ? 1 : 0);
-        if (sqlite3_step(s) != SQLITE_DONE)
-            return fail(errorText, db.errorText());
-        sqlite3_reset(s);
-    }
-    return true;
-}
-
-bool writeRows(const SqliteConnection &db, const QString &table, const MemoryTable &source,
-               const std::vector<FieldDef> &stored, QString *errorText)
-{
-    const auto insert = db.prepare(insertSql(table, stored.size()), errorText);
-    if (!insert)
-        return false;
-    sqlite3_stmt *s = insert.get();
-    std::vector<QByteArray> buffers(stored.size());
-    std::vector<int> columns; // VarBytes columns are never bound and so stay NULL
-    for (int col = 0; col < source.fieldCount(); ++col) {
-        if (source.field(col).type != FieldType::VarBytes)
-            columns.push_back(col);
-    }
-    for (qsizetype position = 0; position < source.rowCount(); ++position) {
-        const qsizetype row = source.rowAt(position);
-        for (int col : columns) {
-            const int rc =
-                bindValue(s, col + 1, source, row, col, buffers[static_cast<size_t>(col)]);
-            if (rc == SQLITE_TOOBIG)
-                return fail(errorText, tooBig(position, source.field(col).name));
-            if (rc != SQLITE_OK)
-                return fail(errorText, db.errorText());
-        }
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_TOOBIG)
-            return fail(errorText, tooBig(position, QString()));
-        if (rc != SQLITE_DONE)
-            return fail(errorText, db.errorText());
-        sqlite3_reset(s);
-    }
-    return true;
-}
 
 QByteArray schemaPrefix(const QString &schema)
 {
@@ -372,30 +199,50 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
 {
     if (storageFailed)
         *storageFailed = true;
-    if (QFile::exists(path) && !QFile::remove(path))
-        return fail(errorText, tr("The file %1 cannot be replaced.").arg(path));
-    RemoveOnFailure cleanup(path);
     const std::vector<FieldDef> stored = storedFields(source.fields());
-    SqliteConnection db;
-    if (!db.openForWriting(path, errorText))
+    TableFileWriter writer;
+    const auto failed = [&] {
+        if (storageFailed)
+            *storageFailed = writer.storageFailed();
         return false;
-    const auto dataRefused = qScopeGuard([&db, storageFailed] {
-        if (storageFailed && db.isOpen())
-            *storageFailed = !isDataError(sqlite3_errcode(db.handle()));
-    });
-    // A fresh file that is deleted on failure needs neither journal nor syncs.
-    const QByteArray setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                             "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
-                             "PRAGMA application_id=" +
-                             QByteArray::number(kApplicationId) +
-                             "; PRAGMA user_version=" + QByteArray::number(kFormatVersion) + ";";
-    if (!db.exec(setup.constData(), errorText) || !db.exec("BEGIN", errorText) ||
-        !writeFieldList(db, stored, errorText) ||
-        !db.exec(createTableSql(table, stored).constData(), errorText) ||
-        !writeRows(db, table, source, stored, errorText) || !db.exec("COMMIT", errorText))
-        return false;
-    db.close();
-    cleanup.dismiss();
+    };
+    if (!writer.open(path, table, stored, errorText))
+        return failed();
+    std::vector<int> columns; // VarBytes columns are never bound and so stay NULL
+    for (int col = 0; col < source.fieldCount(); ++col) {
+        if (source.field(col).type != FieldType::VarBytes)
+            columns.push_back(col);
+    }
+    for (qsizetype position = 0; position < source.rowCount(); ++position) {
+        const qsizetype row = source.rowAt(position);
+        for (const int col : columns) {
+            if (source.isNull(row, col))
+                continue;
+            switch (storageClass(source.field(col).type)) {
+            case StorageClass::Int:
+                writer.setInt(col, source.intValue(row, col));
+                break;
+            case StorageClass::Float:
+                writer.setFloat(col, source.floatValue(row, col));
+                break;
+            case StorageClass::DateTime:
+                writer.setDateTime(col, source.dateTimeMsecs(row, col));
+                break;
+            case StorageClass::Text:
+                writer.setText(col, source.textValue(row, col));
+                break;
+            case StorageClass::Bytes:
+                writer.setBytes(col, source.bytesValue(row, col));
+                break;
+            case StorageClass::None:
+                break;
+            }
+        }
+        if (!writer.insertRow(errorText))
+            return failed();
+    }
+    if (!writer.finish(stored, errorText))
+        return failed();
     if (storageFailed)
         *storageFailed = false;
     return true;

@@ -219,6 +219,13 @@ TableStore::Result TableStore::openTable(const QString &name, MemoryTable &table
 
 TableStore::Result TableStore::createTableFrom(const QString &name, const MemoryTable &source)
 {
+    return createTableWith(name, [&](const QString &path, QString *error, bool *storageFailed) {
+        return TableFile::write(path, name, source, error, storageFailed);
+    });
+}
+
+TableStore::Result TableStore::createTableWith(const QString &name, const TableFileWrite &write)
+{
     if (!isOpen())
         return fail(tr("The table store is closed."));
     if (!TableFile::isValidTableName(name))
@@ -232,7 +239,7 @@ TableStore::Result TableStore::createTableFrom(const QString &name, const Memory
         file = TableFile::fileName(name);
     m_files.remove(key);
     bool storageFailed = false;
-    if (!TableFile::write(QDir(m_folder).filePath(file), name, source, &error, &storageFailed))
+    if (!write(QDir(m_folder).filePath(file), &error, &storageFailed))
         return {false, error, storageFailed};
     m_files.insert(key, file);
     return {true, {}};

@@ -84,6 +84,12 @@ class TableStore
     /// Writes the source as table name (replacing a table of that name), its
     /// rows in display order; on failure the table file is missing.
     Result createTableFrom(const QString &name, const MemoryTable &source);
+    /// Writes the file "<name>.nx1" of the folder through `write` (given its path), replacing
+    /// a table of that name: for tables that never are whole in memory (TableFileWriter).
+    /// `write` reports failure with its reason and whether the disk failed.
+    using TableFileWrite =
+        std::function<bool(const QString &path, QString *errorText, bool *storageFailed)>;
+    Result createTableWith(const QString &name, const TableFileWrite &write);
     /// Runs one statement and copies its result rows into result (column
     /// types: QueryResultBuilder). Text after the first statement is an error.
     Result openQuery(const QString &sql, MemoryTable &result, const Progress &progress = {});

@@ -10,7 +10,7 @@ namespace rowcrate {
 
 namespace {
 
-qsizetype integerLength(qint64 value)
+qsizetype digitsOf(qint64 value)
 {
     quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
     qsizetype digits = 1;
@@ -38,7 +38,7 @@ qsizetype floatLengthBound(double value)
         qsizetype length;
         if (exp < -4 || exp >= 15)
             length =
-                1 + 1 + (kDigits - 1) + 2 + std::max<qsizetype>(2, integerLength(std::abs(exp)));
+                1 + 1 + (kDigits - 1) + 2 + std::max<qsizetype>(2, digitsOf(std::abs(exp)));
         else if (exp >= 0)
             length = kDigits + 1;
         else
@@ -46,29 +46,6 @@ qsizetype floatLengthBound(double value)
         bound = std::max(bound, length);
     }
     return sign + bound;
-}
-
-qsizetype floatLength(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return integerLength(static_cast<qint64>(value)) +
-               (value == 0 && std::signbit(value) ? 1 : 0); // "-0"
-    char buffer[NumberText::kMaxLength];
-    return NumberText::formatDouble(value, buffer);
-}
-
-qsizetype dateTimeLength(FieldType type, qint64 msecs)
-{
-    // Milliseconds are shown only when there are some.
-    const qsizetype fraction = msecs % 1000 != 0 ? 4 : 0;
-    switch (type) {
-    case FieldType::Date:
-        return 10; // yyyy-MM-dd
-    case FieldType::Time:
-        return 8 + fraction; // HH:mm:ss[.zzz]
-    default:
-        return 19 + fraction; // yyyy-MM-dd HH:mm:ss[.zzz]
-    }
 }
 
 /// The longest entries seen so far, longest first, at most `capacity` of them.
@@ -110,6 +87,34 @@ private:
 };
 
 } // namespace
+
+qsizetype ColumnContentScanner::integerLength(qint64 value)
+{
+    return digitsOf(value);
+}
+
+qsizetype ColumnContentScanner::floatLength(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return digitsOf(static_cast<qint64>(value)) +
+               (value == 0 && std::signbit(value) ? 1 : 0); // "-0"
+    char buffer[NumberText::kMaxLength];
+    return NumberText::formatDouble(value, buffer);
+}
+
+qsizetype ColumnContentScanner::dateTimeLength(FieldType type, qint64 msecs)
+{
+    // Milliseconds are shown only when there are some.
+    const qsizetype fraction = msecs % 1000 != 0 ? 4 : 0;
+    switch (type) {
+    case FieldType::Date:
+        return 10; // yyyy-MM-dd
+    case FieldType::Time:
+        return 8 + fraction; // HH:mm:ss[.zzz]
+    default:
+        return 19 + fraction; // yyyy-MM-dd HH:mm:ss[.zzz]
+    }
+}
 
 qsizetype ColumnContentScanner::displayLength(const MemoryTable &table, qsizetype row, int col)
 {

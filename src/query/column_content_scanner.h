@@ -27,6 +27,12 @@ public:
 
     /// Characters of MemoryTable::displayText(row, col); 0 for NULL.
     static qsizetype displayLength(const MemoryTable &table, qsizetype row, int col);
+    /// Characters of an integer's display text.
+    static qsizetype integerLength(qint64 value);
+    /// Characters of a float's display text, as displayLength() counts them.
+    static qsizetype floatLength(double value);
+    /// Characters of a date, time or date-time display text of that type.
+    static qsizetype dateTimeLength(FieldType type, qint64 msecs);
 
     /// Up to maxRows physical rows with the longest non-empty display texts,
     /// longest first; among equal lengths the earlier row wins. With glyph

@@ -10,9 +10,6 @@ namespace rowcrate
 namespace
 {
 
-/// Candidates measured per column, as many as the viewer measures.
-constexpr int kMeasuredTexts = 16;
-
 ColumnContentScanner::GlyphWidths makeDefaultGlyphs()
 {
     // Advances of " " to "~" in the viewer's default grid font (DejaVu Sans 9 pt, 12 px).
@@ -52,10 +49,19 @@ int ColumnWidthFitter::textWidth(QStringView text, const ColumnContentScanner::G
 int ColumnWidthFitter::fittedWidth(const MemoryTable &table, int col,
                                    const ColumnContentScanner::GlyphWidths &glyphs)
 {
-    int widest = textWidth(table.field(col).label(), glyphs);
+    std::vector<QString> texts;
     for (const qsizetype row :
          ColumnContentScanner::longestRows(table, col, kMeasuredTexts, &glyphs))
-        widest = std::max(widest, textWidth(table.displayText(row, col), glyphs));
+        texts.push_back(table.displayText(row, col));
+    return fittedWidth(table.field(col).label(), texts, glyphs);
+}
+
+int ColumnWidthFitter::fittedWidth(const QString &caption, const std::vector<QString> &texts,
+                                   const ColumnContentScanner::GlyphWidths &glyphs)
+{
+    int widest = textWidth(caption, glyphs);
+    for (const QString &text : texts)
+        widest = std::max(widest, textWidth(text, glyphs));
     return std::clamp(widest + kPadding, kMinWidth, kMaxWidth);
 }
 

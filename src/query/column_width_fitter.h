@@ -23,6 +23,8 @@ class ColumnWidthFitter
     static constexpr int kMaxWidth = 480;
     /// Focus-frame margin plus one on both sides, and 5 pixels, as the viewer pads.
     static constexpr int kPadding = 11;
+    /// Candidates measured per column, as many as the viewer measures.
+    static constexpr int kMeasuredTexts = 16;
 
     /// The default grid font's advances: printable ASCII measured, one advance for the rest.
     static const ColumnContentScanner::GlyphWidths &defaultGlyphs();
@@ -30,6 +32,9 @@ class ColumnWidthFitter
     static int textWidth(QStringView text, const ColumnContentScanner::GlyphWidths &glyphs);
     /// Width of one field's column: caption or widest value, padded and bounded.
     static int fittedWidth(const MemoryTable &table, int col,
+                           const ColumnContentScanner::GlyphWidths &glyphs = defaultGlyphs());
+    /// The same from the caption and the candidate texts (ColumnWidthAccumulator).
+    static int fittedWidth(const QString &caption, const std::vector<QString> &texts,
                            const ColumnContentScanner::GlyphWidths &glyphs = defaultGlyphs());
     /// A layout for the table's fields in their order: ascending, unsorted, in place, visible
     /// (but the row identifier), fitted widths.

@@ -1,7 +1,8 @@
 #include "core/cell_text_formatter.h"
 
+#include "core/number_text.h"
+
 #include <charconv>
-#include <cmath>
 
 namespace rowcrate
 {
@@ -50,6 +51,7 @@ char *dateText(char *out, const CivilDate &date)
     return twoDigits(out, date.day);
 }
 
+/// "HH:mm:ss", with ".zzz" only when there are milliseconds.
 char *timeText(char *out, qint64 msecsOfDay)
 {
     const auto seconds = static_cast<int>(msecsOfDay / 1000);
@@ -57,26 +59,13 @@ char *timeText(char *out, qint64 msecsOfDay)
     *out++ = ':';
     out = twoDigits(out, seconds / 60 % 60);
     *out++ = ':';
-    return twoDigits(out, seconds % 60);
-}
-
-/// Significant digits of the shortest text that reads back as the value.
-int significantDigits(double value)
-{
-    char text[32];
-    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
-    int digits = 0;
-    bool leading = true;
-    for (const char *p = text; p != end && *p != 'e'; ++p) {
-        if (*p < '0' || *p > '9')
-            continue;
-        if (leading && *p == '0')
-            continue;
-        leading = false;
-        ++digits;
-    }
-    // Trailing zeros of an integer count ("1e+20" is one digit, "100" three): harmless here.
-    return digits;
+    out = twoDigits(out, seconds % 60);
+    const auto msecs = static_cast<int>(msecsOfDay % 1000);
+    if (msecs == 0)
+        return out;
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + msecs / 100);
+    return twoDigits(out, msecs % 100);
 }
 
 } // namespace
@@ -112,20 +101,9 @@ QStringView CellTextFormatter::text(const MemoryTable &table, qsizetype row, int
         return ascii(digits, end);
     }
     case StorageClass::Float: {
-        const double value = table.floatValue(row, col);
-        if (!std::isfinite(value))
-            return slow(table, row, col);
-        if (value == 0)
-            return u"0"; // negative zero too
-        // Values that need more than 15 digits may fall halfway between two 15-digit texts,
-        // where this rounding and the display's differ: those take the display's own road.
-        if (significantDigits(value) > 15)
-            return slow(table, row, col);
-        // Fifteen significant digits in the shortest of fixed and scientific form, as %.15g.
-        const auto end =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15)
-                .ptr;
-        return ascii(digits, end);
+        char text[NumberText::kMaxLength];
+        const int length = NumberText::formatDouble(table.floatValue(row, col), text);
+        return ascii(text, text + length);
     }
     case StorageClass::DateTime: {
         const qint64 msecs = table.dateTimeMsecs(row, col);

@@ -15,9 +15,8 @@ namespace rowcrate
  * cell is handed out as it is stored, any other value is written into the formatter's own
  * buffer. For code that reads the texts of millions of cells (filtering, sizing report columns).
  *
- * The view stays valid until the next call or until the table changes. Values outside the
- * ranges written here (years before 1 or after 9999, non-finite floats) take the slow road
- * through displayText(), so the text is always the same.
+ * The view stays valid until the next call or until the table changes. Years outside 1 to 9999
+ * take the slow road through displayText(), so the text is always the same.
  */
 class CellTextFormatter
 {

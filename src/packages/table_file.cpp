@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -410,9 +412,85 @@ std::optional<std::vector<FieldDef>> TableFile::readFields(const SqliteConnectio
     return fields;
 }
 
-qint64 TableFile::rowCount(const QString &path, const QString &table)
+namespace
+{
+
+quint32 bigEndian(const QByteArray &bytes, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+/// Entries of the file's schema table, counted on its raw b-tree pages up to `limit` + 1; -1
+/// when the pages cannot be followed (the engine then reports the damage itself).
+qint64 countSchemaEntries(QFile &file, qint64 limit)
+{
+    const QByteArray header = file.read(100);
+    if (header.size() != 100)
+        return -1;
+    const quint32 pageSize = bigEndian(header, 16, 2) == 1 ? 65536 : bigEndian(header, 16, 2);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return -1;
+    const quint32 usable = pageSize - quint8(header[20]);
+    const qint64 pageCount = file.size() / pageSize;
+    std::vector<quint32> pending{1};
+    QSet<quint32> visited;
+    qint64 entries = 0;
+    while (!pending.empty()) {
+        const quint32 page = pending.back();
+        pending.pop_back();
+        if (page < 1 || page > pageCount || visited.contains(page))
+            return -1;
+        visited.insert(page);
+        if (!file.seek(qint64(page - 1) * pageSize))
+            return -1;
+        const QByteArray bytes = file.read(pageSize);
+        const qsizetype at = page == 1 ? 100 : 0;
+        if (bytes.size() != qsizetype(pageSize))
+            return -1;
+        const quint8 type = quint8(bytes[at]);
+        const quint32 cells = bigEndian(bytes, at + 3, 2);
+        if (type == 0x0D) { // leaf of a table b-tree: one entry per cell
+            entries += cells;
+            if (entries > limit)
+                return entries;
+            continue;
+        }
+        if (type != 0x05 || at + 12 + 2 * qsizetype(cells) > qsizetype(usable))
+            return -1;
+        pending.push_back(bigEndian(bytes, at + 8, 4));
+        for (quint32 i = 0; i < cells; ++i) {
+            const quint32 cell = bigEndian(bytes, at + 12 + 2 * qsizetype(i), 2);
+            if (cell + 4 > usable)
+                return -1;
+            pending.push_back(bigEndian(bytes, cell, 4));
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+bool TableFile::checkFile(const QString &path, QString *errorText)
 {
     if (!SqliteConnection::hasDatabaseHeader(path))
+        return fail(errorText,
+                    tr("The file %1 is not a table file.").arg(QFileInfo(path).fileName()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(errorText, file.errorString());
+    if (countSchemaEntries(file, kMaxSchemaEntries) > kMaxSchemaEntries)
+        return fail(
+            errorText,
+            tr("The table file holds more than %1 tables and indexes.").arg(kMaxSchemaEntries));
+    return true;
+}
+
+qint64 TableFile::rowCount(const QString &path, const QString &table)
+{
+    if (!checkFile(path, nullptr))
         return -1;
     SqliteConnection db;
     if (!db.openReadOnly(path, nullptr))
@@ -427,9 +505,8 @@ bool TableFile::read(const QString &path, const QString &table, MemoryTable &out
                      const Progress &progress, QString *errorText)
 {
     out.setFields({});
-    if (!SqliteConnection::hasDatabaseHeader(path))
-        return fail(errorText,
-                    tr("The file %1 is not a table file.").arg(QFileInfo(path).fileName()));
+    if (!checkFile(path, errorText))
+        return false;
     SqliteConnection db;
     if (!db.openReadOnly(path, errorText))
         return false;

@@ -58,6 +58,13 @@ class TableFile
     static bool read(const QString &path, const QString &table, MemoryTable &out,
                      const Progress &progress, QString *errorText);
 
+    /// Most entries (tables and indexes) a table file's schema may hold: the engine parses them
+    /// all before the first statement, in time that grows with their square.
+    static constexpr qint64 kMaxSchemaEntries = 1000;
+    /// Checks, on the raw file before the engine opens it, that it is a database whose schema
+    /// holds at most kMaxSchemaEntries entries.
+    static bool checkFile(const QString &path, QString *errorText);
+
     /// Rows of the table, after the checks read() makes before reading; -1 when it cannot be read.
     static qint64 rowCount(const QString &path, const QString &table);
 

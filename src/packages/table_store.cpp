@@ -271,6 +271,10 @@ bool TableStore::attach(const QString &schema, const QSet<QString> &pinned, QStr
         *errorText = tr("Table %1: the file is not a table file.").arg(schema);
         return false;
     }
+    if (QString problem; !TableFile::checkFile(path, &problem)) {
+        *errorText = tr("Table %1: %2").arg(schema, problem);
+        return false;
+    }
     if (SqliteConnection::storesUtf16Text(path) && !convertToUtf8(file, errorText))
         return false;
     const int limit = attachLimit();

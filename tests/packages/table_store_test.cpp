@@ -1,3 +1,4 @@
+#include "packages/table_file.h"
 #include "packages/table_store.h"
 
 #include "core/date_time_range.h"
@@ -573,6 +574,11 @@ TEST(TableStore, TablesThatComputeOrHoldMoreThanTheirFileAreRefused)
     auto store = TableStore::create();
     ASSERT_TRUE(store);
     const QString path = store->tablePath("ds2");
+    // The engine parses every schema entry before the first statement, in time growing with
+    // their square: 60,000 indexes in an 870 KB package took 80 s.
+    QByteArray manyIndexes;
+    for (int i = 0; i <= TableFile::kMaxSchemaEntries; ++i)
+        manyIndexes += "CREATE INDEX i" + QByteArray::number(i) + " ON ds2(a);";
     QByteArray manyColumns = "CREATE TABLE ds2(a INTEGER, b TEXT";
     QByteArray manyFields = "INSERT INTO rowcrate_fields VALUES ";
     for (int c = 2; c < 2000; ++c) {
@@ -631,6 +637,9 @@ TEST(TableStore, TablesThatComputeOrHoldMoreThanTheirFileAreRefused)
              "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql='" +
              manyColumns + ")' WHERE name='ds2';",
          "The table file of ds2 is damaged: 5000 rows of 2000 columns cannot fit in its", false},
+        {"1,001 indexes",
+         tableFileScript("CREATE TABLE ds2(a INTEGER, b TEXT)", manyIndexes.constData()),
+         "The table file holds more than 1000 tables and indexes.", true},
         {"value above 64 MB",
          tableFileScript("CREATE TABLE ds2(a INTEGER, b BLOB)",
                          "INSERT INTO ds2 VALUES (1, zeroblob(64 * 1024 * 1024 + 1));", "15"),

@@ -32,7 +32,7 @@ int DataSetLoader::load(const QString &path, const QString &passwordFile,
         return wanted.empty() || std::find(wanted.begin(), wanted.end(), number) != wanted.end();
     };
     QStringList unreadable;
-    const PackageLoad::Result loaded = PackageLoad::run(
+    PackageLoad::Result loaded = PackageLoad::run(
         path, opened.password, *store, PackageLoad::Tables::Read, [&](PackageLoad::Item &item) {
             const int number = item.dataSet.position + 1;
             if (!isWanted(number))
@@ -54,6 +54,8 @@ int DataSetLoader::load(const QString &path, const QString &passwordFile,
         return Console::Failure;
     }
     out.dataSetCount = loaded.extras.dataSetCount;
+    if (loaded.extras.hasNotes)
+        out.cellNotes = std::move(loaded.extras.notes);
     for (int number : wanted) {
         if (number > out.dataSetCount) {
             Console::error(QStringLiteral("%1: there is no data set %2; the package has %3")

@@ -23,6 +23,8 @@ class DataSetLoader
         std::map<int, PackageDataSet> dataSets;
         int dataSetCount = 0; ///< how many the package has
         int unreadable = 0;   ///< chosen data sets that could not be read (reported)
+        /// The package's cell notes table as stored (no columns when it has none).
+        MemoryTable cellNotes;
     };
 
     /// wanted: 1-based data set numbers, empty for all. A number the package

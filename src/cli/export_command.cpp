@@ -5,6 +5,8 @@
 #include "cli/data_set_loader.h"
 #include "cli/stop_signals.h"
 #include "output/data_set_exporter.h"
+#include "output/export_notes.h"
+#include "query/cell_notes.h"
 
 #include <optional>
 
@@ -80,6 +82,10 @@ QString parse(const QStringList &arguments, ExportOptions &o)
                 if (!args.noValue())
                     return args.errorText();
                 o.settings.fixedWidth = true;
+            } else if (option == QLatin1String("--notes")) {
+                if (!args.noValue())
+                    return args.errorText();
+                o.settings.includeNotes = true;
             } else if (option == QLatin1String("--password-file")) {
                 if (!args.value(o.passwordFile))
                     return args.errorText();
@@ -113,6 +119,22 @@ QString parse(const QStringList &arguments, ExportOptions &o)
     return {};
 }
 
+/// The data set's notes and its cell notes as the package stores them; false with the reason
+/// when the cell notes cannot be read.
+bool readNotes(const PackageDataSet &dataSet, const MemoryTable &cellNotes, ExportNotes &notes,
+               QString *error)
+{
+    notes.setDataSetNotes(dataSet.notes);
+    if (cellNotes.fieldCount() == 0)
+        return true;
+    CellNotes cells;
+    if (!cells.loadPackageNotes(cellNotes, error))
+        return false;
+    for (const CellNotes::Note &n : cells.notesOf(dataSet.position))
+        notes.addCellNote(n.key.rowId, n.key.field, CellNotes::editorTextFromNote(n.text));
+    return true;
+}
+
 } // namespace
 
 QString ExportCommand::help()
@@ -135,6 +157,11 @@ QString ExportCommand::help()
         "                         built-in page)\n"
         "  --delimiter D          txt: 'tab' (default) or the character between fields\n"
         "  --fixed-width          txt: pad every field to its column's widest value\n"
+        "  --notes                write the notes too: cell notes as cell comments (xls,\n"
+        "                         xlsx), title attributes and a list (html), attributes\n"
+        "                         (xml) or a last column \"notes\" (txt); the data set's\n"
+        "                         notes on a sheet \"Notes\", before the table or in a\n"
+        "                         COMMENT element\n"
         "  --password-file FILE   the password of a protected package is the first line\n"
         "                         of FILE; without it the password is asked for on the\n"
         "                         terminal\n"
@@ -164,11 +191,17 @@ int ExportCommand::run(const QStringList &arguments)
     if (read == loaded.dataSets.end())
         return Console::Failure; // reported by the loader
     const MemoryTable &table = read->second.table;
+    ExportNotes notes;
+    QString notesError;
+    if (o.settings.includeNotes && !readNotes(read->second, loaded.cellNotes, notes, &notesError)) {
+        Console::error(
+            QStringLiteral("%1: the cell notes cannot be read: %2").arg(o.package, notesError));
+        return Console::Failure;
+    }
 
-    const ExportOutcome outcome =
-        DataSetExporter().exportDataSet(table, o.settings, [](std::int64_t, std::int64_t) {
-            return !StopSignals::stopRequested();
-        });
+    const ExportOutcome outcome = DataSetExporter().exportDataSet(
+        table, o.settings, [](std::int64_t, std::int64_t) { return !StopSignals::stopRequested(); },
+        &notes);
     const bool canceled = outcome.status == ExportOutcome::Status::Canceled;
     // A stopped export left FILE as it was; a complete one stays, as removing it would lose
     // the file it replaced.

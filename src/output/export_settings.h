@@ -19,6 +19,8 @@ struct ExportSettings {
     QString templateFileName; ///< HTML only; a missing file selects the built-in page
     QString delimiter;        ///< text only: "tab", ";", "," or whatever was typed
     bool fixedWidth = false;  ///< text only
+    /// Cell notes and the data set's notes go into the file too (off: the file is as always).
+    bool includeNotes = false;
 
     /// TAB for "tab" or an empty delimiter, else the delimiter's first character.
     QChar textSeparator() const

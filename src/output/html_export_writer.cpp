@@ -3,6 +3,7 @@
 #include "core/memory_table.h"
 #include "core/pending_file.h"
 #include "output/charset_encoder.h"
+#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/html_charset.h"
 #include "output/html_template.h"
@@ -100,6 +101,17 @@ class PictureFiles
     QString m_error;
 };
 
+/// Escaped text with its line breaks as br tags.
+void appendLines(QString &out, QStringView text)
+{
+    const auto lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out.append(QLatin1String("<br>"));
+        HtmlExportWriter::appendEscaped(out, lines[i]);
+    }
+}
+
 } // namespace
 
 void HtmlExportWriter::appendEscaped(QString &out, QStringView text)
@@ -132,7 +144,7 @@ QLatin1StringView HtmlExportWriter::nextRowAttributes()
 
 ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &fileName,
                                       const QStringList &templateLines,
-                                      const ExportProgress &progress)
+                                      const ExportProgress &progress, const ExportNotes *notes)
 {
     m_rowCounter = 0;
     m_pictureCounter = 0;
@@ -153,6 +165,13 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
     if (bodyEnd.line >= 0)
         buf.append(QStringView(templateLines[bodyEnd.line]).left(bodyEnd.column));
 
+    const ExportNotes::Lookup lookup(notes, table);
+    QString noteList;
+    if (notes && !notes->dataSetNotes().isEmpty()) {
+        buf.append(QLatin1String("<div class=\"notes\">"));
+        appendLines(buf, notes->dataSetNotes());
+        buf.append(QLatin1String("</div>\r\n"));
+    }
     buf.append(QLatin1String("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n"));
     buf.append(QLatin1String("<tr")).append(nextRowAttributes()).append(QLatin1String(">\r\n"));
     for (int c : cols) {
@@ -176,7 +195,19 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
             .append(nextRowAttributes())
             .append(QLatin1String(">\r\n"));
         for (int c : cols) {
-            buf.append(QLatin1String("  <td>"));
+            const QString *note = lookup.isEmpty() ? nullptr : lookup.cell(row, c);
+            if (note) {
+                buf.append(QLatin1String("  <td title=\""));
+                appendEscaped(buf, *note);
+                buf.append(QLatin1String("\">"));
+                noteList.append(QStringLiteral("  <li>Row %1, ").arg(pos + 1));
+                appendEscaped(noteList, table.field(c).name);
+                noteList.append(QLatin1String(": "));
+                appendLines(noteList, *note);
+                noteList.append(QLatin1String("</li>\r\n"));
+            } else {
+                buf.append(QLatin1String("  <td>"));
+            }
             QImage picture;
             if (table.field(c).type == FieldType::Graphic && !table.isNull(row, c))
                 picture = QImage::fromData(table.bytesValue(row, c));
@@ -205,6 +236,10 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
             return ExportOutcome::canceled(fileName); // the old files stay as they were
     }
     buf.append(QLatin1String("</table>\r\n"));
+    if (!noteList.isEmpty())
+        buf.append(QLatin1String("<ul class=\"notes\">\r\n"))
+            .append(noteList)
+            .append(QLatin1String("</ul>\r\n"));
 
     if (bodyEnd.line >= 0) {
         buf.append(QStringView(templateLines[bodyEnd.line]).mid(bodyEnd.column))

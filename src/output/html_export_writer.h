@@ -8,6 +8,7 @@
 namespace rowcrate
 {
 
+class ExportNotes;
 class MemoryTable;
 
 /// Writes a memory table as an HTML page built from a template: the template's
@@ -26,11 +27,16 @@ class MemoryTable;
 /// an img tag. The page and its pictures replace existing files only when the
 /// whole page is written: a cancel or failure leaves the old files as they were
 /// and no new ones.
+///
+/// With notes, the data set's notes stand before the table (div class="notes", lines broken
+/// by br), a noted cell carries its note as title attribute and a list after the table
+/// (ul class="notes") names every noted cell by row number and field.
 class HtmlExportWriter
 {
   public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName,
-                        const QStringList &templateLines, const ExportProgress &progress = {});
+                        const QStringList &templateLines, const ExportProgress &progress = {},
+                        const ExportNotes *notes = nullptr);
 
     /// Escapes text for element content and attribute values.
     static void appendEscaped(QString &out, QStringView text);

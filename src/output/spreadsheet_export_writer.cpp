@@ -1,6 +1,7 @@
 #include "output/spreadsheet_export_writer.h"
 
 #include "core/memory_table.h"
+#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/workbook_writer.h"
 
@@ -57,12 +58,27 @@ bool writeCell(WorkbookWriter &workbook, int row, int col, const MemoryTable &ta
     return true;
 }
 
+bool writeNotesSheet(WorkbookWriter &workbook, const QString &notes)
+{
+    if (!workbook.addSheet(SpreadsheetExportWriter::notesSheetName()))
+        return false;
+    const QStringList lines = notes.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size() && i < workbook.maxRowsPerSheet(); ++i) {
+        if (!lines[i].isEmpty() && !workbook.writeText(int(i), 0, lines[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ExportOutcome SpreadsheetExportWriter::write(const MemoryTable &table, const QString &fileName,
-                                             WorkbookWriter &workbook, const ExportProgress &progress) const
+                                             WorkbookWriter &workbook,
+                                             const ExportProgress &progress,
+                                             const ExportNotes *notes) const
 {
     const std::vector<int> columns = exportedColumns(table);
+    const ExportNotes::Lookup lookup(notes, table);
     auto failed = [&] { return ExportOutcome::failed(fileName, workbook.errorString()); };
 
     int sheet = 0;
@@ -80,10 +96,16 @@ ExportOutcome SpreadsheetExportWriter::write(const MemoryTable &table, const QSt
         for (size_t c = 0; c < columns.size(); ++c) {
             if (!writeCell(workbook, place.row, int(c), table, tableRow, columns[c]))
                 return failed();
+            const QString *note = lookup.isEmpty() ? nullptr : lookup.cell(tableRow, columns[c]);
+            if (note && !workbook.addComment(place.row, int(c), *note))
+                return failed();
         }
         if (progress && position % kProgressEvery == 0 && !progress(position, rows))
             return ExportOutcome::canceled(fileName);
     }
+    if (notes && !notes->dataSetNotes().isEmpty() &&
+        !writeNotesSheet(workbook, notes->dataSetNotes()))
+        return failed();
     if (!workbook.save(fileName))
         return failed();
     if (progress)

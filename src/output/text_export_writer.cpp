@@ -1,6 +1,7 @@
 #include "output/text_export_writer.h"
 
 #include "core/memory_table.h"
+#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/utf16_le_file.h"
 #include "output/value_formatter.h"
@@ -49,9 +50,10 @@ qsizetype characterCount(QStringView text)
 }
 
 /// Longest written text per column in characters (quotes included), captions included, for the
-/// fixed-width layout.
+/// fixed-width layout; with notes, one more for the notes column.
 std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<int> &cols,
-                                    const ValueFormatter &fmt, QChar separator)
+                                    const ValueFormatter &fmt, QChar separator,
+                                    const ExportNotes::Lookup *notes, const QString &notesName)
 {
     std::vector<qsizetype> widths;
     QString scratch;
@@ -69,6 +71,17 @@ std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<
             widths[i] = std::max(widths[i], characterCount(scratch));
         }
     }
+    if (!notes)
+        return widths;
+    scratch = notesName;
+    quoteIfNeeded(scratch, 0, separator);
+    qsizetype width = characterCount(scratch);
+    for (qsizetype pos = 0; pos < table.rowCount(); ++pos) {
+        scratch = notes->rowText(table.rowAt(pos), cols);
+        quoteIfNeeded(scratch, 0, separator);
+        width = std::max(width, characterCount(scratch));
+    }
+    widths.push_back(width);
     return widths;
 }
 
@@ -76,12 +89,17 @@ std::vector<qsizetype> columnWidths(const MemoryTable &table, const std::vector<
 
 ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &fileName,
                                       QChar separator, bool fixedWidth,
-                                      const ExportProgress &progress) const
+                                      const ExportProgress &progress,
+                                      const ExportNotes *notes) const
 {
     const ValueFormatter fmt(WriterSettings::forText());
     const std::vector<int> cols = exportedColumns(table);
-    const std::vector<qsizetype> widths = fixedWidth ? columnWidths(table, cols, fmt, separator)
-                                                     : std::vector<qsizetype>(cols.size(), 0);
+    const ExportNotes::Lookup lookup(notes, table);
+    const ExportNotes::Lookup *withNotes = notes ? &lookup : nullptr;
+    const QString notesName = uniqueFieldName(QStringLiteral("notes"), table.fields());
+    const std::vector<qsizetype> widths =
+        fixedWidth ? columnWidths(table, cols, fmt, separator, withNotes, notesName)
+                   : std::vector<qsizetype>(cols.size() + 1, 0);
 
     Utf16LeFile file;
     if (!file.open(fileName))
@@ -104,6 +122,16 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
         quoteIfNeeded(buf, start, separator);
         endCell(i, start);
     }
+    auto appendNotesCell = [&](const QString &text) {
+        if (!cols.empty())
+            buf.append(separator);
+        const qsizetype start = buf.size();
+        buf.append(text);
+        quoteIfNeeded(buf, start, separator);
+        endCell(cols.size(), start);
+    };
+    if (withNotes)
+        appendNotesCell(notesName);
     buf.append(QLatin1String("\r\n"));
 
     const qsizetype total = table.rowCount();
@@ -117,6 +145,8 @@ ExportOutcome TextExportWriter::write(const MemoryTable &table, const QString &f
             quoteIfNeeded(buf, start, separator);
             endCell(i, start);
         }
+        if (withNotes)
+            appendNotesCell(lookup.rowText(row, cols));
         buf.append(QLatin1String("\r\n"));
         if (buf.size() >= kFlushChars) {
             if (!file.write(buf))

@@ -8,6 +8,7 @@
 namespace rowcrate
 {
 
+class ExportNotes;
 class MemoryTable;
 
 /// Writes a memory table as a UTF-16 LE text file (byte-order mark FF FE): a
@@ -20,11 +21,15 @@ class MemoryTable;
 /// longest written text of its column and the separator is still written. The
 /// file replaces an existing one only when complete: a cancel or failure leaves
 /// the old file as it was and no new one.
+///
+/// With notes, a last column "notes" (another name when a column has that one) holds each
+/// row's cell notes, "field: note", one after the other on lines of their own.
 class TextExportWriter
 {
   public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName, QChar separator,
-                        bool fixedWidth, const ExportProgress &progress = {}) const;
+                        bool fixedWidth, const ExportProgress &progress = {},
+                        const ExportNotes *notes = nullptr) const;
 };
 
 } // namespace rowcrate

@@ -113,6 +113,20 @@ bool WorkbookWriter::setColumnWidth(int col, double chars)
     return true;
 }
 
+bool WorkbookWriter::addComment(int row, int col, QStringView text)
+{
+    if (closed_ || sheets_.empty())
+        return fail(QStringLiteral("No sheet to add a comment to"));
+    if (row < 0 || row >= maxRowsPerSheet() || col < 0 || col >= maxColumns())
+        return fail(QStringLiteral("Cell (%1, %2) is outside the sheet").arg(row).arg(col));
+    Sheet &sheet = sheets_.back();
+    if (int(sheet.comments.size()) >= maxCommentsPerSheet())
+        return fail(QStringLiteral("A sheet of this file format holds at most %1 comments")
+                        .arg(maxCommentsPerSheet()));
+    sheet.comments.push_back({row, col, clipText(text).toString()});
+    return true;
+}
+
 bool WorkbookWriter::checkCell(int row, int col)
 {
     if (closed_)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,13 @@ enum class CellStyle {
 struct SheetPlace {
     int sheet = 0; ///< 0-based sheet index
     int row = 0;   ///< 0-based row in that sheet; the first data row of a sheet is row 1
+};
+
+/// A note attached to a cell of a sheet.
+struct CellComment {
+    int row = 0;
+    int col = 0;
+    QString text;
 };
 
 /**
@@ -68,6 +76,12 @@ class WorkbookWriter
     /// A date-time with milliseconds shows them, so no reader rounds them into the seconds.
     bool writeDate(int row, int col, const QDateTime &value, bool withTime = true);
     bool writeBlank(int row, int col, CellStyle style = CellStyle::Normal);
+    /// Attaches a comment (a cell note, shown by spreadsheet programs when the mouse rests on
+    /// the cell) to a cell of the current sheet; the cell need not hold a value. The caller gives
+    /// each cell one comment at most; texts are cut like cell texts.
+    bool addComment(int row, int col, QStringView text);
+    /// The author every comment names.
+    static QString commentAuthor() { return QStringLiteral("Rowcrate"); }
 
     /// Writes the workbook to path; needs at least one sheet.
     bool save(const QString &path);
@@ -90,6 +104,7 @@ class WorkbookWriter
     /// What the writers need to know of a sheet when they lay it out.
     struct Sheet {
         QString name;
+        std::vector<CellComment> comments; ///< in the order they were added
         int firstRow = -1; ///< -1 while the sheet has no cell
         int lastRow = -1;
         int firstCol = -1;
@@ -104,6 +119,8 @@ class WorkbookWriter
     const std::vector<Sheet> &sheets() const { return sheets_; }
     bool fail(const QString &message);
 
+    /// Most comments one sheet can carry.
+    virtual int maxCommentsPerSheet() const { return std::numeric_limits<int>::max(); }
     virtual bool beginSheet(const QString &name) = 0;
     virtual bool putNumber(int row, int col, double value, CellStyle style) = 0;
     virtual bool putText(int row, int col, QStringView text, CellStyle style) = 0;

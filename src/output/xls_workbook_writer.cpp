@@ -2,6 +2,7 @@
 
 #include "core/pending_file.h"
 #include "output/compound_file_writer.h"
+#include "output/xls_note_records.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -170,6 +171,11 @@ XlsWorkbookWriter::XlsWorkbookWriter(qsizetype spoolThreshold) : spoolThreshold_
 
 XlsWorkbookWriter::~XlsWorkbookWriter() = default;
 
+int XlsWorkbookWriter::maxCommentsPerSheet() const
+{
+    return XlsNoteRecords::kMaxCommentsPerSheet;
+}
+
 bool XlsWorkbookWriter::beginSheet(const QString &)
 {
     cellBytes_.push_back(0);
@@ -305,7 +311,7 @@ QByteArray XlsWorkbookWriter::sheetTail(int index) const
 {
     // Grid lines, headers, zeros, outline symbols; the first sheet is the selected one.
     const quint16 options = index == 0 ? 0x06B6 : 0x00B6;
-    QByteArray out;
+    QByteArray out = noteRecords_[size_t(index)];
     appendRecord(
         out, RecordWindow2,
         Bytes().u16(options).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u16(0).u16(0).data);
@@ -319,8 +325,8 @@ quint64 XlsWorkbookWriter::sheetSize(int index) const
     quint64 colInfos = 0;
     for (int col = 0; col < sheet.columnCount(); ++col)
         colInfos += sheet.columnWidth(col) > 0 ? 1 : 0;
-    return BofSize + colInfos * ColInfoSize + DimensionsSize + cellBytes_[index] + Window2Size +
-           EofSize;
+    return BofSize + colInfos * ColInfoSize + DimensionsSize + cellBytes_[index] +
+           quint64(noteRecords_[size_t(index)].size()) + Window2Size + EofSize;
 }
 
 bool XlsWorkbookWriter::copyCells(CompoundFileWriter &out, quint64 bytes)
@@ -355,9 +361,17 @@ bool XlsWorkbookWriter::writeStream(CompoundFileWriter &out)
 {
     const QByteArray head = globalsHead();
     quint64 boundSheets = 0;
-    for (const Sheet &sheet : sheets())
+    std::vector<int> commentCounts;
+    for (const Sheet &sheet : sheets()) {
         boundSheets += quint64(boundSheetBody(0, sheet.name).size() + RecordHeader);
-    const quint64 sstPos = quint64(head.size()) + boundSheets;
+        commentCounts.push_back(int(sheet.comments.size()));
+    }
+    const XlsNoteRecords notes(commentCounts);
+    noteRecords_.clear();
+    for (int i = 0; i < int(sheets().size()); ++i)
+        noteRecords_.push_back(notes.sheetRecords(i, sheets()[size_t(i)].comments));
+    const QByteArray drawingGroup = notes.drawingGroup();
+    const quint64 sstPos = quint64(head.size()) + boundSheets + quint64(drawingGroup.size());
     const quint64 globalsSize = sstPos + strings_.recordsSize() + EofSize;
 
     std::vector<quint64> offsets;
@@ -375,6 +389,7 @@ bool XlsWorkbookWriter::writeStream(CompoundFileWriter &out)
     for (int i = 0; i < int(sheets().size()); ++i)
         appendRecord(records, RecordBoundSheet,
                      boundSheetBody(quint32(offsets[i]), sheets()[i].name));
+    records += drawingGroup;
     if (!out.write(records))
         return fail(out.errorString());
     const bool sstWritten = strings_.writeRecords(

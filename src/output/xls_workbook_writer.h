@@ -20,8 +20,9 @@ class CompoundFileWriter;
  *
  * Cell records are encoded as they arrive into one byte buffer; past a threshold the
  * buffer moves to a temporary file, so memory stays near the string table plus one buffer. Texts
- * go to the shared string table. save() lays the workbook out in two passes (sheet offsets
- * depend on the size of everything before them) and writes it through a PendingFile.
+ * go to the shared string table; cell comments become notes (XlsNoteRecords). save() lays the
+ * workbook out in two passes (sheet offsets depend on the size of everything before them) and
+ * writes it through a PendingFile.
  */
 class XlsWorkbookWriter final : public WorkbookWriter
 {
@@ -38,6 +39,7 @@ class XlsWorkbookWriter final : public WorkbookWriter
     int maxColumns() const override { return MaxCols; }
 
   protected:
+    int maxCommentsPerSheet() const override;
     bool beginSheet(const QString &name) override;
     bool putNumber(int row, int col, double value, CellStyle style) override;
     bool putText(int row, int col, QStringView text, CellStyle style) override;
@@ -61,6 +63,7 @@ class XlsWorkbookWriter final : public WorkbookWriter
     qsizetype memoryPos_ = 0;        ///< read position in cells_ while saving
     std::vector<quint64> cellBytes_; ///< per sheet: bytes of its cell records
     bool msecsUsed_ = false;         ///< a cell has the date-time format with milliseconds
+    std::vector<QByteArray> noteRecords_; ///< per sheet: its comments' records, while saving
 };
 
 } // namespace rowcrate

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/pending_file.h"
+#include "output/xlsx_comment_parts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -138,7 +139,7 @@ void appendDouble(QByteArray &out, double value)
     out.append(text, NumberText::formatDouble(value, text));
 }
 
-QByteArray contentTypes(int sheetCount)
+QByteArray contentTypes(int sheetCount, const std::vector<int> &sheetsWithComments)
 {
     QByteArray out(XmlDeclaration);
     out.append("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -153,6 +154,7 @@ QByteArray contentTypes(int sheetCount)
                "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
                "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
                "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
+    out.append(XlsxCommentParts::contentTypes(sheetsWithComments));
     for (int i = 1; i <= sheetCount; ++i) {
         out.append("<Override PartName=\"/xl/worksheets/sheet");
         appendInt(out, i);
@@ -370,6 +372,16 @@ class SheetPart
 constexpr char SheetTail[] = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
                              "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
 
+/// The tail of a sheet part; a sheet with comments names its drawing of them.
+QByteArray sheetTail(bool withComments)
+{
+    QByteArray tail(SheetTail);
+    if (withComments)
+        tail.insert(tail.size() - int(sizeof "</worksheet>" - 1),
+                    XlsxCommentParts::legacyDrawingElement());
+    return tail;
+}
+
 } // namespace
 
 QByteArray XlsxWorkbookWriter::sheetHead(int index) const
@@ -516,12 +528,16 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
     };
 
     QStringList names;
-    for (const Sheet &sheet : sheets())
+    std::vector<int> withComments;
+    for (const Sheet &sheet : sheets()) {
+        if (!sheet.comments.empty())
+            withComments.push_back(int(names.size()));
         names.append(sheet.name);
+    }
     const int count = int(names.size());
     // The sources only point at these bytes and parts: they must live until the archive closes.
     std::vector<std::pair<QString, QByteArray>> parts = {
-        {QStringLiteral("[Content_Types].xml"), contentTypes(count)},
+        {QStringLiteral("[Content_Types].xml"), contentTypes(count, withComments)},
         {QStringLiteral("_rels/.rels"), packageRelationships()},
         {QStringLiteral("docProps/app.xml"), appProperties()},
         {QStringLiteral("docProps/core.xml"), coreProperties()},
@@ -529,6 +545,12 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
         {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(count)},
         {QStringLiteral("xl/styles.xml"), styles()},
     };
+    int nextShapeBlock = 1;
+    for (const int sheet : withComments) {
+        for (XlsxCommentParts::Part &part :
+             XlsxCommentParts::parts(sheet, sheets()[size_t(sheet)].comments, nextShapeBlock))
+            parts.emplace_back(std::move(part.name), std::move(part.bytes));
+    }
     std::vector<std::unique_ptr<SheetPart>> sheetParts;
     const auto add = [&](const QString &name, zip_source_t *source) {
         if (!source)
@@ -550,7 +572,8 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
     }
     for (int i = 0; i < count; ++i) {
         sheetParts.push_back(
-            std::make_unique<SheetPart>(sheetHead(i), rows_[size_t(i)]->fileName(), SheetTail));
+            std::make_unique<SheetPart>(sheetHead(i), rows_[size_t(i)]->fileName(),
+                                        sheetTail(!sheets()[size_t(i)].comments.empty())));
         const QString name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
         if (!add(name, zip_source_function(archive, &SheetPart::callback, sheetParts.back().get())))
             return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));

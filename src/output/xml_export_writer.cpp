@@ -1,6 +1,7 @@
 #include "output/xml_export_writer.h"
 
 #include "core/memory_table.h"
+#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/utf16_le_file.h"
 #include "output/value_formatter.h"
@@ -142,14 +143,20 @@ void XmlExportWriter::appendAttributeValue(QString &out, QStringView text)
 }
 
 ExportOutcome XmlExportWriter::write(const MemoryTable &table, const QString &fileName,
-                                     const ExportProgress &progress) const
+                                     const ExportProgress &progress, const ExportNotes *notes) const
 {
     const ValueFormatter fmt(WriterSettings::forXml());
     const std::vector<int> cols = exportedColumns(table);
     QStringList labels;
     for (int c : cols)
         labels.append(table.field(c).label());
+    // The note names come after the value names, so these stay as they are without notes.
+    if (notes) {
+        for (int c : cols)
+            labels.append(table.field(c).label() + QLatin1String("_note"));
+    }
     const QStringList names = attributeNames(labels);
+    const ExportNotes::Lookup lookup(notes, table);
 
     Utf16LeFile file;
     if (!file.open(fileName))
@@ -165,7 +172,13 @@ ExportOutcome XmlExportWriter::write(const MemoryTable &table, const QString &fi
         appendAttributeValue(buf, fieldTypeName(table.field(cols[i]).type));
         buf.append(QLatin1String("\"/>\r\n"));
     }
-    buf.append(QLatin1String("</FIELDS>\r\n<PARAMS/>\r\n</METADATA>\r\n"));
+    buf.append(QLatin1String("</FIELDS>\r\n<PARAMS/>\r\n"));
+    if (notes && !notes->dataSetNotes().isEmpty()) {
+        buf.append(QLatin1String("<COMMENT>"));
+        appendAttributeValue(buf, notes->dataSetNotes());
+        buf.append(QLatin1String("</COMMENT>\r\n"));
+    }
+    buf.append(QLatin1String("</METADATA>\r\n"));
 
     QString value;
     const qsizetype total = table.rowCount();
@@ -178,6 +191,12 @@ ExportOutcome XmlExportWriter::write(const MemoryTable &table, const QString &fi
             fmt.append(value, table, row, cols[i]);
             appendAttributeValue(buf, value);
             buf.append(QLatin1String("\"\r\n"));
+            if (const QString *note = lookup.isEmpty() ? nullptr : lookup.cell(row, cols[i])) {
+                buf.append(QLatin1String("  ")).append(names[qsizetype(cols.size() + i)]);
+                buf.append(QLatin1String("=\""));
+                appendAttributeValue(buf, *note);
+                buf.append(QLatin1String("\"\r\n"));
+            }
         }
         buf.append(QLatin1String("/>\r\n</RECORD>\r\n"));
         if (buf.size() >= kFlushChars) {

@@ -10,6 +10,7 @@
 namespace rowcrate
 {
 
+class ExportNotes;
 class MemoryTable;
 
 /// Writes a memory table as a UTF-16 LE XML file (byte-order mark FF FE): the
@@ -19,11 +20,16 @@ class MemoryTable;
 /// field, named after the field's display label made into a unique XML name.
 /// NULL is written as an empty value. The file replaces an existing one only when
 /// complete: a cancel or failure leaves the old file as it was and no new one.
+///
+/// With notes, the data set's notes are the text of a COMMENT element at the end of METADATA,
+/// and a noted cell's note follows its value as one more attribute of the ROW, named after the
+/// value's attribute with "_note" added (kept unique like the others).
 class XmlExportWriter
 {
   public:
     ExportOutcome write(const MemoryTable &table, const QString &fileName,
-                        const ExportProgress &progress = {}) const;
+                        const ExportProgress &progress = {},
+                        const ExportNotes *notes = nullptr) const;
 
     /// Attribute names for the labels: characters that cannot stand in an XML
     /// name (the colon included) become "_", a name that cannot start so gets

@@ -397,3 +397,43 @@ TEST_F(CliExport, ExtremeValuesComeOutExactlyFromQueryAndExport)
                                          "M/d/yyyy HH:mm:ss", "M/d/yyyy HH:mm:ss.zzz"}),
               "");
 }
+
+// --notes carries the package's cell notes and data-set notes; without it the file is as ever.
+TEST_F(CliExport, NotesTravelOnlyWhenAskedFor)
+{
+    if (test::PythonWorkbookReader::interpreterWith(QStringLiteral("openpyxl")).isEmpty())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    MemoryTable table;
+    table.setFields({FieldDef::of("name", FieldType::String, 10),
+                     FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    for (const char *name : {"Ann", "Bo"})
+        table.setText(table.appendRow(), 0, QString::fromLatin1(name));
+    std::vector<PackageDataSetInput> inputs(1);
+    inputs[0].table = &table;
+    inputs[0].notes = QStringLiteral("about the data");
+    inputs[0].cellNotes = {{2, 0, QStringLiteral("check Bo\r\nagain\r\n")}};
+    PackageWriteOptions options;
+    options.outputPath = path("noted.rcb");
+    auto store = TableStore::create();
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+
+    auto exportNoted = [&](const QString &out, const QStringList &extra) {
+        const CliRun run = runCli(QStringList{"export", options.outputPath, "--dataset", "1",
+                                              "--format", "xlsx", "--out", out} +
+                                  extra);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    };
+    exportNoted(path("with.xlsx"), {"--notes"});
+    exportNoted(path("without.xlsx"), {});
+    QString error;
+    const auto books = test::PythonWorkbookReader::read(
+        QStringLiteral("xlsx-notes"), {path("with.xlsx"), path("without.xlsx")}, &error);
+    ASSERT_TRUE(books.has_value()) << error.toStdString();
+    const QJsonObject with = books->at(0).toObject();
+    EXPECT_EQ(with["notes"].toArray(),
+              (QJsonArray{QJsonArray{"Sheet1", 2, 0, "Rowcrate", "check Bo\nagain"}}));
+    EXPECT_EQ(with["sheets"].toArray(), (QJsonArray{"Sheet1", "Notes"}));
+    const QJsonObject without = books->at(1).toObject();
+    EXPECT_TRUE(without["notes"].toArray().isEmpty());
+    EXPECT_EQ(without["sheets"].toArray(), (QJsonArray{"Sheet1"}));
+}

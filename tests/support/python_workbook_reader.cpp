@@ -14,7 +14,7 @@ constexpr int TimeoutMs = 240000;
 
 QString modeModule(const QString &mode)
 {
-    if (mode == QLatin1String("xlsx"))
+    if (mode.startsWith(QLatin1String("xlsx")))
         return QStringLiteral("openpyxl");
     return QStringLiteral("xlrd");
 }

@@ -5,6 +5,8 @@ usage: read_workbook.py MODE PATH...
   xls         read with xlrd, formats included
   xls-values  read with xlrd, values only (fast, for large files)
   xlsx        read with openpyxl
+  xls-notes   the cell comments, read with xlrd: sheet name, row, column, author, text
+  xlsx-notes  the same read with openpyxl
   cfb         the "Workbook" stream of a compound file through xlrd's own compound file
               reader: its size and SHA-256
 Prints one JSON list with one entry per path. Anything the readers log or warn is returned in
@@ -90,6 +92,33 @@ def read_xlsx(path):
             "warnings": [str(w.message) for w in caught]}
 
 
+def read_xls_notes(path):
+    import xlrd
+    log = io.StringIO()
+    book = xlrd.open_workbook(path, logfile=log)
+    notes = []
+    for sheet in book.sheets():
+        for (r, c), note in sorted(sheet.cell_note_map.items()):
+            notes.append([sheet.name, r, c, note.author, note.text])
+    return {"notes": notes, "sheets": book.sheet_names(),
+            "warnings": [line for line in log.getvalue().splitlines() if line.strip()]}
+
+
+def read_xlsx_notes(path):
+    import openpyxl
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        book = openpyxl.load_workbook(path)
+    notes = []
+    for sheet in book.worksheets:
+        for _, cell in sorted(sheet._cells.items()):
+            if cell.comment is not None:
+                notes.append([sheet.title, cell.row - 1, cell.column - 1, cell.comment.author,
+                              cell.comment.text])
+    return {"notes": notes, "sheets": book.sheetnames,
+            "warnings": [str(w.message) for w in caught]}
+
+
 def read_cfb(path):
     from xlrd.compdoc import CompDoc
     log = io.StringIO()
@@ -103,7 +132,8 @@ def read_cfb(path):
 def main():
     mode, paths = sys.argv[1], sys.argv[2:]
     readers = {"xls": lambda p: read_xls(p, True), "xls-values": lambda p: read_xls(p, False),
-               "xlsx": read_xlsx, "cfb": read_cfb}
+               "xlsx": read_xlsx, "cfb": read_cfb, "xls-notes": read_xls_notes,
+               "xlsx-notes": read_xlsx_notes}
     json.dump([readers[mode](p) for p in paths], sys.stdout)
 
 

@@ -7,6 +7,7 @@
 #include "output/data_set_exporter.h"
 #include "output/export_notes.h"
 #include "query/cell_notes.h"
+#include "query/cell_notes_export.h"
 
 #include <optional>
 
@@ -124,14 +125,10 @@ QString parse(const QStringList &arguments, ExportOptions &o)
 bool readNotes(const PackageDataSet &dataSet, const MemoryTable &cellNotes, ExportNotes &notes,
                QString *error)
 {
-    notes.setDataSetNotes(dataSet.notes);
-    if (cellNotes.fieldCount() == 0)
-        return true;
     CellNotes cells;
-    if (!cells.loadPackageNotes(cellNotes, error))
+    if (cellNotes.fieldCount() > 0 && !cells.loadPackageNotes(cellNotes, error))
         return false;
-    for (const CellNotes::Note &n : cells.notesOf(dataSet.position))
-        notes.addCellNote(n.key.rowId, n.key.field, CellNotes::editorTextFromNote(n.text));
+    notes = CellNotesExport::collect(cells, dataSet.position, dataSet.notes);
     return true;
 }
 

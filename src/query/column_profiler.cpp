@@ -104,8 +104,8 @@ QString edgeText(FieldType type, long double edge)
     return QString::number(double(edge), 'g', 6);
 }
 
-/// Bins of the sorted values' runs; unit > 0 steps in whole units (integers, days) so a
-/// small span gets one bin per value.
+/// Bins of the sorted values' runs; unit > 0 steps in whole units (integers, days), so a
+/// small span gets one bin per value and a wider one the same number of values in every bin.
 ColumnHistogram histogramOf(const std::vector<Run> &runs, FieldType type, bool floats,
                             long double unit, int maxBins)
 {
@@ -125,12 +125,15 @@ ColumnHistogram histogramOf(const std::vector<Run> &runs, FieldType type, bool f
     const long double high = valueOf(finite.back().key);
     int bins = maxBins;
     long double width = (high - low) / maxBins;
-    if (unit > 0 && (high - low) / unit + 1 <= maxBins) {
-        bins = int((high - low) / unit) + 1;
-        width = unit;
-    } else if (high == low) {
+    if (high == low) {
         bins = 1;
-        width = 1;
+        width = unit > 0 ? unit : 1;
+    } else if (unit > 0) {
+        // Whole units per bin, so no bin holds one value more than its neighbour by chance.
+        const long double units = (high - low) / unit + 1;
+        const long double perBin = std::ceil(units / maxBins);
+        width = perBin * unit;
+        bins = int(std::ceil(units / perBin));
     }
     h.counts.assign(size_t(bins), 0);
     for (const Run &r : finite) {
@@ -174,7 +177,7 @@ void profileNumbers(const MemoryTable &table, int field, const std::vector<uint3
     const bool floats = storageClass(type) == StorageClass::Float;
     std::vector<uint64_t> keys;
     keys.reserve(rows.size());
-    __int128 intSum = 0;
+    __extension__ __int128 intSum = 0; // a million 64-bit values cannot overflow it
     long double floatSum = 0;
     qint64 summed = 0;
     qint64 done = 0;
@@ -217,7 +220,7 @@ void profileNumbers(const MemoryTable &table, int field, const std::vector<uint3
     p.distinct = qint64(runs.size());
 
     // NaN sorts last but is no extreme unless it is all there is.
-    const Run &highest = runs.size() > 1 && runs.back().key == ValueOrderKey::kNan
+    const Run &highest = floats && runs.size() > 1 && runs.back().key == ValueOrderKey::kNan
                              ? runs[runs.size() - 2]
                              : runs.back();
     const std::vector<Run> best = top.ordered();

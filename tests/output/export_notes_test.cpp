@@ -135,7 +135,8 @@ TEST_F(ExportNotesTest, WorkbookCommentsReadBackWithOpenpyxlAndXlrd)
                                                                                : "xlrd")
                 .isEmpty())
             GTEST_SKIP() << "no Python reader for " << mode;
-        const QString file = exportAs(format, QStringLiteral("notes.") + mode, true, &cellNotes);
+        const QString file = exportAs(
+            format, format == ExportFormat::Xlsx ? "notes.xlsx" : "notes.xls", true, &cellNotes);
         QStringList sheets;
         EXPECT_EQ(workbookNotes(QString::fromLatin1(mode), file, &sheets), expectedNotes()) << mode;
         EXPECT_EQ(sheets, (QStringList{"Sheet1", "Notes"})) << mode;

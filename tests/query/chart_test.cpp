@@ -54,7 +54,10 @@ TEST(ChartBuilder, HistogramsBinNumbersAndDatesOnly)
     EXPECT_EQ(total(chart.values), 600.0);
     EXPECT_EQ(chart.note, "100 NULL values left out");
     ASSERT_TRUE(ChartBuilder::histogram(t, 2, rows, chart));
-    EXPECT_EQ(chart.values.size(), 30u); // one bin per day
+    // 30 days do not fit 20 bins one day each: two whole days a bin.
+    ASSERT_EQ(chart.values.size(), 15u);
+    EXPECT_EQ(chart.labels[1], "2024-01-03");
+    EXPECT_EQ(chart.upperLabel, "2024-01-30");
     QString error;
     EXPECT_FALSE(ChartBuilder::histogram(t, 0, rows, chart, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -1,8 +1,13 @@
 #include "core/memory_table.h"
 #include "query/column_profiler.h"
+#include "query/profile_job.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -264,6 +269,45 @@ TEST(ColumnProfiler, AgreesWithSqliteOnRandomColumns)
     const ColumnProfile pt = profileAll(texts);
     EXPECT_EQ(pt.distinct, ft.distinct);
     EXPECT_EQ(pt.rows - pt.nulls, ft.count);
+}
+
+
+TEST(ProfileJob, ReportsEveryColumnOnTheCallersThreadAndNothingAfterAStop)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("a", FieldType::Integer), FieldDef::of("b", FieldType::String, 8),
+                 FieldDef::of("c", FieldType::Float)});
+    for (int i = 0; i < 300000; ++i) {
+        const qsizetype r = t.appendRow();
+        t.setInt(r, 0, i % 1000);
+        t.setText(r, 1, QString::number(i % 77));
+        t.setFloat(r, 2, i * 0.5);
+    }
+    ProfileJob job;
+    std::vector<ColumnProfile> got;
+    QObject::connect(&job, &ProfileJob::columnProfiled, [&](const ColumnProfile &p) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        got.push_back(p);
+    });
+    QSignalSpy finished(&job, &ProfileJob::finished);
+    QSignalSpy progressed(&job, &ProfileJob::progressed);
+    job.start(t, {2, 0, 1}, ColumnProfiler::shownRows(t));
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].field, 2);
+    EXPECT_EQ(got[1].distinct, 1000);
+    EXPECT_EQ(got[2].distinct, 77);
+    EXPECT_FALSE(progressed.isEmpty());
+    EXPECT_FALSE(job.isRunning());
+
+    got.clear();
+    job.start(t, {0, 1, 2}, ColumnProfiler::shownRows(t));
+    job.stop();
+    EXPECT_FALSE(job.isRunning());
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(finished.size(), 1);
 }
 
 } // namespace

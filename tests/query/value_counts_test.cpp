@@ -29,7 +29,8 @@ TEST(ValueCounts, MostFrequentFirstTiesInTheGridsOrderNullIncluded)
     MemoryTable t;
     t.setFields({FieldDef::of("city", FieldType::String, 20),
                  FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
-    for (const char *v : {"Oslo", "bergen", nullptr, "Bergen", "Oslo", nullptr, "Athens", "Oslo"}) {
+    const char *const values[] = {"Oslo", "bergen", nullptr, "Bergen", "Oslo", nullptr, "Athens", "Oslo"};
+    for (const char *v : values) {
         const qsizetype r = t.appendRow();
         if (v)
             t.setText(r, 0, QString::fromLatin1(v));

@@ -2,6 +2,7 @@
 
 #include "app/settings_store.h"
 #include "output/export_file_names.h"
+#include "output/export_notes.h"
 #include "output/export_fixture.h"
 #include "output/widgets/export_command.h"
 #include "support/fake_export_prompts.h"
@@ -408,6 +409,41 @@ TEST_F(ExportCommandTest, CancellingTheDialogWritesNothing)
     EXPECT_FALSE(c.run(makeSampleTable(), nullptr).has_value());
     EXPECT_TRUE(progress.events.isEmpty());
     EXPECT_TRUE(prompts.information.isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ExportCommandTest, IncludeNotesIsOffEachTimeAndOnlyThenChangesTheFile)
+{
+    const MemoryTable table = makeSampleTable();
+    ExportNotes notes;
+    notes.setDataSetNotes(QStringLiteral("checked"));
+    notes.addCellNote(1, 2, QStringLiteral("three pears"));
+    auto exportWith = [&](const QString &name, bool tick, const ExportNotes *given) {
+        ExportCommand c(*store, messages, prompts, progress);
+        c.setDialogPresenter([&](ExportDatasetDialog &d) {
+            EXPECT_FALSE(d.includeNotesBox()->isChecked()) << "a dialog opens with the box off";
+            d.selectFormat(ExportFormat::Text);
+            d.fileNameEdit()->setText(dir.filePath(name));
+            if (tick)
+                d.includeNotesBox()->click();
+            d.accept();
+            return d.result();
+        });
+        const auto outcome = c.run(table, nullptr, given);
+        EXPECT_TRUE(outcome && outcome->ok());
+        return readUtf16LeFile(dir.filePath(name));
+    };
+    const QString plain = exportWith(QStringLiteral("plain.txt"), false, &notes);
+    const QString noted = exportWith(QStringLiteral("noted.txt"), true, &notes);
+    const QString none = exportWith(QStringLiteral("none.txt"), false, nullptr);
+    EXPECT_EQ(plain, none);
+    EXPECT_FALSE(plain.contains(QStringLiteral("three pears")));
+    EXPECT_TRUE(noted.contains(QStringLiteral("qty: three pears"))) << noted.toStdString();
+    EXPECT_TRUE(noted.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("notes")));
 }
 
 } // namespace

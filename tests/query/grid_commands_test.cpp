@@ -142,7 +142,8 @@ TEST_F(GridCommandsTest, TheHeaderMenuFitsOneColumnOrAll)
     const QPoint onMemo(header->sectionViewportPosition(memo) + 4, header->height() / 2);
     QMenu *menu = contextMenu(header->viewport(), onMemo, "popupGridHeader");
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(captions(menu), QStringList({"Fit column to contents", "Fit all columns"}));
+    EXPECT_EQ(captions(menu), QStringList({"Fit column to contents", "Fit all columns", "-",
+                                          "Count values", "Chart..."}));
     entry(menu, "Fit column to contents")->trigger();
     menu->hide();
     EXPECT_GT(header->sectionSize(memo),

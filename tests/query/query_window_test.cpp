@@ -5,6 +5,7 @@
 #include "dialogs/shell_helpers.h"
 #include "dialogs/widgets/header_panel.h"
 #include "packages/package_writer.h"
+#include "output/export_notes.h"
 #include "packages/table_store.h"
 #include "query/data_set_table_model.h"
 #include "query/load_progress.h"
@@ -21,11 +22,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -866,12 +869,14 @@ class RecordingOutput : public ResultsOutput
 {
   public:
     void printData(ResultsView &view, QWidget *owner) override { printed.append({&view, owner}); }
-    void exportDataSet(ResultsView &view, QWidget *owner) override
+    void exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner) override
     {
         exported.append({&view, owner});
+        exportedNotes.append({notes.cellNoteCount(), notes.dataSetNotes()});
     }
     QList<std::pair<ResultsView *, QWidget *>> printed;
     QList<std::pair<ResultsView *, QWidget *>> exported;
+    QList<std::pair<qsizetype, QString>> exportedNotes;
 };
 
 TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentView)
@@ -896,8 +901,100 @@ TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentVie
     ASSERT_EQ(output.exported.size(), 1);
     EXPECT_EQ(output.exported[0].first, view(w, 2));
     EXPECT_EQ(output.exported[0].second, &w);
+    // The notes of that data set go along: its one cell note and its own notes.
+    EXPECT_EQ(output.exportedNotes[0], (std::pair<qsizetype, QString>(1, "code notes")));
     ASSERT_EQ(output.printed.size(), 1);
     EXPECT_EQ(output.printed[0].first, view(w, 2));
+}
+
+/// The rows of a view as the grid shows them, cells joined by "|".
+QStringList gridRows(const ResultsView &v)
+{
+    QStringList out;
+    const QAbstractItemModel *m = v.grid()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+/// Right-clicks the header of a view's column and picks a header-menu entry.
+void pickHeaderEntry(ResultsView &v, int field, const QString &caption)
+{
+    QHeaderView *header = v.grid()->horizontalHeader();
+    const int column = v.model()->columnOfField(field);
+    const QPoint at(header->sectionViewportPosition(column) + 4, header->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header->viewport(), &event);
+    auto *menu = v.grid()->findChild<QMenu *>(QStringLiteral("popupGridHeader"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    QAction *entry = nullptr;
+    for (QAction *a : menu->actions())
+        entry = a->text() == caption ? a : entry;
+    ASSERT_NE(entry, nullptr) << caption.toStdString();
+    entry->trigger();
+    menu->hide();
+}
+
+TEST_F(QueryWindowTest, CountValuesOpensADataSetTabThatSortsFiltersAndExports)
+{
+    RecordingOutput output;
+    QueryWindow::Services s = services();
+    s.output = &output;
+    windows.push_back(std::make_unique<QueryWindow>(s));
+    QueryWindow &w = *windows.back();
+    w.show();
+    w.loadPackage(writeSamplePackage(), {});
+    setStatement(w, "SELECT name FROM ds1 UNION ALL SELECT 'pear' UNION ALL SELECT NULL");
+    w.runQuery();
+    ResultsView *local = view(w, 3);
+    ASSERT_EQ(local->kind(), ResultsViewKind::LocalSql);
+
+    pickHeaderEntry(*local, 0, QStringLiteral("Count values"));
+    EXPECT_EQ(tabs(w), QStringList({" Data set 1 (package)", " Data set 2 (package)",
+                                    "Data set (local SQL)", " Values of name",
+                                    " Messages [hidden]"}));
+    ResultsView *counts = view(w, 4);
+    ASSERT_EQ(counts->kind(), ResultsViewKind::ValueCounts);
+    EXPECT_EQ(pages(w)->currentWidget(), counts);
+    // Most frequent first; equal counts in the column's order, NULL first.
+    EXPECT_EQ(gridRows(*counts),
+              QStringList({"pear|2|40", "|1|20", "apple|1|20", "fig|1|20"}));
+    EXPECT_EQ(counts->model()->headerData(2, Qt::Horizontal).toString(), "share (%)");
+
+    // Another local query refreshes its tab; the navigator keeps the tabs' order.
+    setStatement(w, "SELECT name FROM ds1 WHERE name <> 'fig'");
+    w.runQuery();
+    EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 3", "Data set 2 (package) | 2",
+                                         "Data set (local SQL) | 2", "Values of name | 4"}));
+    pages(w)->setCurrentIndex(0);
+    auto *list = child<QTreeWidget>(w, "lvNavigator");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(3)).center());
+    EXPECT_EQ(pages(w)->currentWidget(), counts);
+
+    // The tab is a data set like the others: it sorts, filters and exports.
+    counts->headerClicked(counts->model()->columnOfField(1));
+    EXPECT_EQ(gridRows(*counts).last(), "pear|2|40") << "ascending count";
+    counts->setFilterText(QStringLiteral("app"));
+    EXPECT_EQ(gridRows(*counts), QStringList({"apple|1|20"}));
+    w.exportAction()->trigger();
+    ASSERT_EQ(output.exported.size(), 1);
+    EXPECT_EQ(output.exported[0].first, counts);
+
+    // Counting a filtered column counts the rows shown, in the same tab.
+    ResultsView *first = view(w, 1);
+    first->setFilterText(QStringLiteral("p"));
+    pickHeaderEntry(*first, Name, QStringLiteral("Count values"));
+    ASSERT_EQ(tabs(w).size(), 6);
+    ResultsView *firstCounts = view(w, 5);
+    EXPECT_EQ(gridRows(*firstCounts), QStringList({"apple|1|50", "pear|1|50"}));
+    pickHeaderEntry(*first, Name, QStringLiteral("Count values"));
+    EXPECT_EQ(tabs(w).size(), 6) << "the same column again reuses its tab";
+    EXPECT_EQ(pages(w)->currentWidget(), firstCounts);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ ExportCommand::ExportCommand(SettingsStore &settings, MessageService &messages,
 {
 }
 
-std::optional<ExportOutcome> ExportCommand::run(const MemoryTable &table, QWidget *owner)
+std::optional<ExportOutcome> ExportCommand::run(const MemoryTable &table, QWidget *owner,
+                                                const ExportNotes *notes)
 {
     ExportSettings settings;
     {
@@ -28,11 +29,11 @@ std::optional<ExportOutcome> ExportCommand::run(const MemoryTable &table, QWidge
             return std::nullopt;
         settings = dialog.exportSettings();
     }
-    return exportTable(table, settings, owner);
+    return exportTable(table, settings, owner, notes);
 }
 
 ExportOutcome ExportCommand::exportTable(const MemoryTable &table, const ExportSettings &settings,
-                                         QWidget *owner)
+                                         QWidget *owner, const ExportNotes *notes)
 {
     ExportOutcome outcome;
     {
@@ -41,7 +42,7 @@ ExportOutcome ExportCommand::exportTable(const MemoryTable &table, const ExportS
         const auto endProgress = qScopeGuard([this] { m_progress.end(); });
         outcome = m_exporter.exportDataSet(table, settings, [this](qint64 done, qint64 total) {
             return m_progress.advance(done, total);
-        });
+        }, notes);
     }
     // A cancelled or failed export left the chosen file as it was: nothing to clean up.
     report(outcome, settings.format, owner);

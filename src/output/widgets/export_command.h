@@ -11,6 +11,7 @@ namespace rowcrate
 {
 
 class ExportDatasetDialog;
+class ExportNotes;
 class ExportPrompts;
 class MemoryTable;
 class MessageService;
@@ -37,10 +38,12 @@ class ExportCommand
     void setDialogPresenter(DialogPresenter presenter) { m_presenter = std::move(presenter); }
 
     /// Runs the command; the outcome of the export, none when the dialog was cancelled.
-    std::optional<ExportOutcome> run(const MemoryTable &table, QWidget *owner);
+    /// `notes` go into the file when the dialog's "Include notes" is ticked.
+    std::optional<ExportOutcome> run(const MemoryTable &table, QWidget *owner,
+                                     const ExportNotes *notes = nullptr);
     /// Writes the table as the settings say and reports the outcome.
     ExportOutcome exportTable(const MemoryTable &table, const ExportSettings &settings,
-                              QWidget *owner);
+                              QWidget *owner, const ExportNotes *notes = nullptr);
 
   private:
     void report(const ExportOutcome &outcome, ExportFormat format, QWidget *owner);

@@ -124,6 +124,13 @@ void ExportDatasetDialog::buildUi()
     files->addLayout(textRow, 2, 1, 1, 2);
     files->setColumnStretch(1, 1);
 
+    // Off each time: a file stays as it always was unless the notes are asked for.
+    m_cbIncludeNotes = new QCheckBox(tr("Include &notes"));
+    m_cbIncludeNotes->setObjectName(QStringLiteral("cbIncludeNotes"));
+    m_cbIncludeNotes->setToolTip(
+        tr("Cell notes and the data set's notes go into the file as well."));
+    connect(m_cbIncludeNotes, &QCheckBox::toggled, this, &ExportDatasetDialog::refresh);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("pnlButtons"));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
@@ -137,6 +144,7 @@ void ExportDatasetDialog::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(formats);
     layout->addLayout(files);
+    layout->addWidget(m_cbIncludeNotes);
     layout->addStretch(1);
     layout->addWidget(buttons);
     resize(460, sizeHint().height());
@@ -194,6 +202,7 @@ void ExportDatasetDialog::refresh()
     m_settings.templateFileName = m_edtHTMLTemplate->text();
     m_settings.delimiter = m_cbTxtDelimiter->currentText();
     m_settings.fixedWidth = m_cbTxtFixedWidth->isChecked();
+    m_settings.includeNotes = m_cbIncludeNotes->isChecked();
     m_fileNameFilter = ExportFileNames::fileNameFilter(format);
 
     const QString fileName =

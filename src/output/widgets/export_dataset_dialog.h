@@ -57,6 +57,8 @@ class ExportDatasetDialog : public QDialog
     QLineEdit *templateEdit() const { return m_edtHTMLTemplate; }
     QComboBox *delimiterBox() const { return m_cbTxtDelimiter; }
     QCheckBox *fixedWidthBox() const { return m_cbTxtFixedWidth; }
+    /// "Include notes": cell notes and data-set notes into the file; off when the dialog opens.
+    QCheckBox *includeNotesBox() const { return m_cbIncludeNotes; }
     QRadioButton *formatButton(ExportFormat format) const;
     QToolButton *fileNameButton() const { return m_btnExportFileName; }
     QToolButton *templateButton() const { return m_btnHTMLTemplate; }
@@ -93,6 +95,7 @@ class ExportDatasetDialog : public QDialog
     QLabel *m_lblTxtDelimiter = nullptr;
     QComboBox *m_cbTxtDelimiter = nullptr;
     QCheckBox *m_cbTxtFixedWidth = nullptr;
+    QCheckBox *m_cbIncludeNotes = nullptr;
 };
 
 } // namespace rowcrate

@@ -12,9 +12,9 @@ void OutputCommands::printData(ResultsView &view, QWidget *owner)
     m_print.run(view.memData(), owner);
 }
 
-void OutputCommands::exportDataSet(ResultsView &view, QWidget *owner)
+void OutputCommands::exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner)
 {
-    m_export.run(view.memData(), owner);
+    m_export.run(view.memData(), owner, &notes);
 }
 
 } // namespace rowcrate

@@ -19,7 +19,7 @@ class OutputCommands : public ResultsOutput
     }
 
     void printData(ResultsView &view, QWidget *owner) override;
-    void exportDataSet(ResultsView &view, QWidget *owner) override;
+    void exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner) override;
 
   private:
     ExportCommand &m_export;

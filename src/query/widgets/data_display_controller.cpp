@@ -3,7 +3,10 @@
 #include "core/widgets/scoped_busy_cursor.h"
 #include "core/widgets/scoped_updates_suspended.h"
 
+#include "query/column_profiler.h"
 #include "query/query_error_text.h"
+#include "query/value_counts.h"
+#include "query/widgets/grid_commands.h"
 
 #include <QAction>
 #include <QEvent>
@@ -54,7 +57,64 @@ ResultsView *DataDisplayController::addDataSetTab(int position)
 {
     auto *view = new ResultsView;
     view->setNotesToggleTarget(m_notesTarget);
+    connectViewCommands(view);
     m_pages->addTab(view, tr(" Data set %1").arg(position + 1));
+    return view;
+}
+
+void DataDisplayController::connectViewCommands(ResultsView *view)
+{
+    connect(view->gridCommands(), &GridCommands::countValuesRequested, this,
+            [this, view](int field) {
+                QString error;
+                if (!showValueCounts(*view, field, &error))
+                    showQueryError(error);
+            });
+}
+
+ResultsView *DataDisplayController::showValueCounts(ResultsView &source, int field,
+                                                    QString *error)
+{
+    MemoryTable counts;
+    {
+        const ScopedBusyCursor busy;
+        const MemoryTable &table = source.memData();
+        if (!ValueCounts::build(table, field, ColumnProfiler::shownRows(table), counts, error))
+            return nullptr;
+    }
+    std::erase_if(m_valueCounts, [](const ValueCountsTab &t) { return !t.source || !t.view; });
+    const auto known =
+        std::find_if(m_valueCounts.begin(), m_valueCounts.end(), [&](const ValueCountsTab &t) {
+            return t.source == &source && t.field == field;
+        });
+    const ScopedUpdatesSuspended suspended(m_pages);
+    ResultsView *view = known != m_valueCounts.end() ? known->view.data() : nullptr;
+    const bool made = view == nullptr;
+    if (made) {
+        view = new ResultsView;
+        view->setNotesToggleTarget(m_notesTarget);
+        view->setKind(ResultsViewKind::ValueCounts);
+        connectViewCommands(view);
+        const int messages = findMessagesTab();
+        const int at = messages >= 0 ? messages : m_pages->count();
+        m_pages->insertTab(at, view,
+                           tr(" Values of %1").arg(source.memData().field(field).label()));
+        m_valueCounts.push_back({&source, field, view});
+    }
+    if (!view->loadFromDataSet(counts, error)) {
+        if (made) {
+            m_pages->removeTab(m_pages->indexOf(view));
+            delete view;
+        }
+        return nullptr;
+    }
+    const int tab = m_pages->indexOf(view);
+    if (made)
+        addNavigatorEntry(m_pages->tabText(tab).trimmed(), view->rowCount(), tab);
+    else if (QTreeWidgetItem *item = m_navigator->topLevelItem(tab))
+        item->setText(1, QString::number(view->rowCount()));
+    m_pages->setCurrentIndex(tab);
+    Q_EMIT valueCountsShown(view);
     return view;
 }
 
@@ -76,11 +136,12 @@ bool DataDisplayController::addPackageDataSet(int position, MemoryTable table,
     return true;
 }
 
-void DataDisplayController::addNavigatorEntry(const QString &caption, qsizetype rows)
+void DataDisplayController::addNavigatorEntry(const QString &caption, qsizetype rows, int at)
 {
     auto *item = new QTreeWidgetItem({caption, QString::number(rows)});
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    m_navigator->addTopLevelItem(item);
+    const int count = m_navigator->topLevelItemCount();
+    m_navigator->insertTopLevelItem(at < 0 ? count : std::min(at, count), item);
 }
 
 void DataDisplayController::hideMessagesTab()
@@ -159,8 +220,9 @@ bool DataDisplayController::showLocalSqlResult(const MemoryTable &result, QStrin
     const QString caption = m_pages->tabText(tab).trimmed();
     const QList<QTreeWidgetItem *> found =
         m_navigator->findItems(localSqlCaption(), Qt::MatchExactly, 0);
+    // At the tab's place: value-count tabs may have come after the local-SQL tab.
     if (found.isEmpty())
-        addNavigatorEntry(caption, view->rowCount());
+        addNavigatorEntry(caption, view->rowCount(), tab);
     else
         found.first()->setText(1, QString::number(view->rowCount()));
 

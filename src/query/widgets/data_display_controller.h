@@ -75,6 +75,11 @@ public:
     bool showLocalSqlResult(const MemoryTable &result, QString *error = nullptr);
     void emptyLocalSqlResult();
     void hideLocalSqlResult();
+    /// "Count values" of a view's field over the rows its grid shows: a data-set tab
+    /// " Values of <column>" before the Messages tab, with its navigator entry, made active.
+    /// Counting the same field of the same view again refreshes that tab. Null with the
+    /// reason when the field cannot be counted.
+    ResultsView *showValueCounts(ResultsView &source, int field, QString *error = nullptr);
     /// Removes the first navigator entry of the local-SQL result, if any.
     void removeLocalSqlNavigatorEntry();
     /// Shows the cleaned message on the Messages tab and activates it.
@@ -97,11 +102,24 @@ public:
 
     static ResultsView *resultsViewOfTab(QWidget *page);
 
+Q_SIGNALS:
+    /// A value-count tab was made or refreshed and is the current tab.
+    void valueCountsShown(rowcrate::ResultsView *view);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addNavigatorEntry(const QString &caption, qsizetype rows);
+    /// Entry `at` (appended when -1 or beyond the end), so entries keep the tabs' order.
+    void addNavigatorEntry(const QString &caption, qsizetype rows, int at = -1);
+    void connectViewCommands(ResultsView *view);
+
+    struct ValueCountsTab {
+        QPointer<ResultsView> source;
+        int field = -1;
+        QPointer<ResultsView> view;
+    };
+    std::vector<ValueCountsTab> m_valueCounts;
     void fitNavigatorRows();
 
     QPointer<QTreeWidget> m_navigator;

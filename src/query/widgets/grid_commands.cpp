@@ -3,6 +3,7 @@
 #include "core/widgets/scoped_busy_cursor.h"
 #include "query/data_set_table_model.h"
 #include "query/selection_text.h"
+#include "query/widgets/chart_dialog.h"
 #include "query/widgets/results_view.h"
 
 #include <QAction>
@@ -38,6 +39,8 @@ GridCommands::GridCommands(ResultsView *view) : QObject(view), m_view(view), m_g
     m_selectAll->setShortcut(QKeySequence::SelectAll);
     m_fitColumn = makeAction(this, "actFitColumn", tr("Fit column to contents"));
     m_fitAll = makeAction(this, "actFitAllColumns", tr("Fit all columns"));
+    m_countValues = makeAction(this, "actCountValues", tr("Count values"));
+    m_chart = makeAction(this, "actChart", tr("Chart..."));
     // The keys work while the grid has the focus, and only there.
     for (QAction *action : {m_copy, m_selectAll}) {
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -52,6 +55,14 @@ GridCommands::GridCommands(ResultsView *view) : QObject(view), m_view(view), m_g
             m_view->sizeColumnToContent(m_menuColumn);
     });
     connect(m_fitAll, &QAction::triggered, m_view, &ResultsView::sizeColumnsToContent);
+    connect(m_countValues, &QAction::triggered, this, [this] {
+        if (m_menuColumn >= 0)
+            Q_EMIT countValuesRequested(m_view->model()->fieldAt(m_menuColumn));
+    });
+    connect(m_chart, &QAction::triggered, this, [this] {
+        if (m_menuColumn >= 0)
+            openChart(m_view->model()->fieldAt(m_menuColumn));
+    });
 
     m_cellMenu = new QMenu(m_grid);
     m_cellMenu->setObjectName(QStringLiteral("popupGrid"));
@@ -63,6 +74,9 @@ GridCommands::GridCommands(ResultsView *view) : QObject(view), m_view(view), m_g
     m_headerMenu->setObjectName(QStringLiteral("popupGridHeader"));
     m_headerMenu->addAction(m_fitColumn);
     m_headerMenu->addAction(m_fitAll);
+    m_headerMenu->addSeparator();
+    m_headerMenu->addAction(m_countValues);
+    m_headerMenu->addAction(m_chart);
 
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &GridCommands::showCellMenu);
@@ -118,6 +132,14 @@ void GridCommands::copy(bool withHeaders)
         QGuiApplication::clipboard()->setText(text);
 }
 
+ChartDialog *GridCommands::openChart(int field)
+{
+    auto *dialog = new ChartDialog(m_view, field, m_view);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
 void GridCommands::showCellMenu(const QPoint &at)
 {
     m_cellMenu->popup(m_grid->viewport()->mapToGlobal(at));
@@ -127,7 +149,8 @@ void GridCommands::showHeaderMenu(const QPoint &at)
 {
     QHeaderView *header = m_grid->horizontalHeader();
     m_menuColumn = header->logicalIndexAt(at);
-    m_fitColumn->setEnabled(m_menuColumn >= 0);
+    for (QAction *action : {m_fitColumn, m_countValues, m_chart})
+        action->setEnabled(m_menuColumn >= 0);
     m_headerMenu->popup(header->viewport()->mapToGlobal(at));
 }
 

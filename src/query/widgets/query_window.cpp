@@ -12,6 +12,7 @@
 #include "dialogs/widgets/header_panel.h"
 #include "packages/package_reader.h"
 #include "packages/table_store.h"
+#include "query/cell_notes_export.h"
 #include "query/current_statement.h"
 #include "query/data_set_table_model.h"
 #include "query/large_object.h"
@@ -130,6 +131,11 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
 
     for (QSplitter *splitter : {m_splMain, m_splSql, m_splRight, m_notes->splitter()})
         connect(splitter, &QSplitter::splitterMoved, this, &QueryWindow::storeLayout);
+    connect(m_registry, &DataDisplayController::valueCountsShown, this, [this] {
+        m_registry->sizeNavigatorCaptions();
+        attachResultsViewEvents();
+        settingsChanged();
+    });
     connect(m_results, &QTabWidget::currentChanged, this, [this] {
         syncNoteCell();
         showCurrentCellContent();
@@ -165,7 +171,11 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
             return;
         Q_EMIT exportRequested(view);
         if (m_services.output)
-            m_services.output->exportDataSet(*view, this);
+            m_services.output->exportDataSet(
+                *view,
+                CellNotesExport::collect(m_notes->cellNotes(), m_results->indexOf(view),
+                                         view->dataSetNotes()),
+                this);
     });
 
     // Ctrl+F belongs to the SQL editor's search.

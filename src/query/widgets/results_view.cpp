@@ -12,6 +12,7 @@
 #include "query/widgets/filter_bar.h"
 #include "query/widgets/grid_commands.h"
 #include "query/widgets/hint_mark_delegate.h"
+#include "query/widgets/profile_view.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_editor_defaults.h"
 
@@ -55,7 +56,8 @@ ResultsView::ResultsView(QWidget *parent) : QWidget(parent)
 
 ResultsView::~ResultsView()
 {
-    // The model points into m_data, which goes before the child widgets do.
+    // The model points into m_data, which goes before the child widgets do; its reset also
+    // stops the profile's work on m_data.
     m_grid->setModel(nullptr);
     m_model->setTable(nullptr);
 }
@@ -123,6 +125,8 @@ void ResultsView::buildUi()
     m_tabs->addTab(m_tabResults, tr("Results"));
     m_tabs->addTab(m_tabNotes, tr("Notes"));
     m_tabs->addTab(m_tabSql, tr("SQL"));
+    m_profile = new ProfileView(this);
+    m_tabs->addTab(m_profile, tr("Profile"));
     m_tabs->setTabVisible(m_tabs->indexOf(m_tabSql), false);
     m_tabs->setCurrentWidget(m_tabResults);
 

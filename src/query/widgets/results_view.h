@@ -20,9 +20,10 @@ class DataSetTableModel;
 class FilterBar;
 class GridCommands;
 class HintMarkDelegate;
+class ProfileView;
 
 /// What a results view shows; the registry finds a window's one local-SQL view by it.
-enum class ResultsViewKind { None = 0, LocalSql = 1, Package = 2 };
+enum class ResultsViewKind { None = 0, LocalSql = 1, Package = 2, ValueCounts = 3 };
 
 /// Notifications a query window attaches to a results view (all optional).
 /// Rows are grid rows (display positions), fields are field indexes of the
@@ -40,8 +41,8 @@ struct ResultsViewHooks {
 };
 
 /// One data set on screen: its table in a sortable grid ("Results" tab), its
-/// data-set notes ("Notes") and, for package data sets that came with it, its
-/// SQL text ("SQL").
+/// data-set notes ("Notes"), for package data sets that came with it, its
+/// SQL text ("SQL"), and the figures of its columns ("Profile").
 ///
 /// The view owns its memory table (memData), whose hidden identifier column
 /// SQLROWSUNIQUEIDENTIFIER keys rows for cell notes, and the list of row
@@ -126,6 +127,11 @@ public:
     /// Copy, select all and column fitting, with the grid's context menus.
     GridCommands *gridCommands() const { return m_gridCommands; }
 
+    /// The "Profile" page: the figures of every shown column.
+    ProfileView *profileView() const { return m_profile; }
+    /// The tabs "Results", "Notes", "SQL" and "Profile".
+    QTabWidget *pages() const { return m_tabs; }
+
     /// The find-and-filter bar above the grid, hidden until opened.
     FilterBar *filterBar() const { return m_filterBar; }
     /// Opens the filter bar (Ctrl+Shift+F in a query window) with the caret in its text.
@@ -191,6 +197,7 @@ private:
     QTableView *m_grid = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QsciScintilla *m_sql = nullptr;
+    ProfileView *m_profile = nullptr;
 };
 
 } // namespace rowcrate

@@ -118,7 +118,7 @@ int main(int argc, char **argv)
     ViewerCommands commands(settings, shell, help,
                             paths.localDataFolder + QStringLiteral("Updates/"));
     DialogWizardPrompts wizardPrompts;
-    commands.setDialogServices({&options, &messageBox, &wizardPrompts});
+    commands.setDialogServices({&options, &messageBox, &wizardPrompts, &outputProgress});
     MainWindow mainWindow(services);
     mainWindow.setCommands(&commands);
     // Made once, hidden until called; owned by the main window, which it stays above.

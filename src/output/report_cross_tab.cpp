@@ -1,5 +1,6 @@
 #include "output/report_cross_tab.h"
 
+#include "core/cell_text_formatter.h"
 #include "core/memory_table.h"
 #include "output/exported_columns.h"
 
@@ -54,6 +55,15 @@ QString ReportCrossTab::cellText(qsizetype row, int column) const
     if (c.blob)
         return QStringLiteral("(blob)");
     return m_table.displayText(m_rows[static_cast<size_t>(row)], c.field);
+}
+
+QStringView ReportCrossTab::cellTextView(qsizetype row, int column,
+                                         CellTextFormatter &formatter) const
+{
+    const Column &c = m_columns[static_cast<size_t>(column)];
+    if (c.blob)
+        return u"(blob)";
+    return formatter.text(m_table, m_rows[static_cast<size_t>(row)], c.field);
 }
 
 QString ReportCrossTab::drawnText(qsizetype row, int column) const

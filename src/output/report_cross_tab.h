@@ -7,6 +7,7 @@
 namespace rowcrate
 {
 
+class CellTextFormatter;
 class MemoryTable;
 
 /**
@@ -35,6 +36,8 @@ class ReportCrossTab
     QString cellText(qsizetype row, int column) const;
     /// The cell text on one line, as the report draws it (line breaks become spaces).
     QString drawnText(qsizetype row, int column) const;
+    /// cellText() without building a string: valid until the formatter's next call.
+    QStringView cellTextView(qsizetype row, int column, CellTextFormatter &formatter) const;
 
   private:
     struct Column {

@@ -4,8 +4,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QSizeF>
+#include <QStringView>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -50,6 +53,8 @@ class ReportLayout
     static constexpr qreal kCellGap = 3.0;
     static constexpr qint32 kFrameColor = 12632256; ///< silver
     static constexpr int kProgressRows = 4096;
+    /// From this many rows on, both halves of the table are looked at at once.
+    static constexpr qsizetype kParallelRows = 32768;
 
     static qreal mm(qreal millimetres) { return millimetres * kPixelsPerInch / 25.4; }
     /// A4 in report pixels, landscape or portrait.
@@ -88,6 +93,38 @@ class ReportLayout
     int columnBlockCount() const { return static_cast<int>(m_columnBlocks.size()); }
 
   private:
+    /// No text is wider than this: without kerning a printable ASCII text is at most the sum of
+    /// its characters' advances (tabs and line breaks are drawn as spaces); any other text at
+    /// most its length times the widest character.
+    class WidthBound
+    {
+      public:
+        explicit WidthBound(const QFontMetricsF &metrics);
+        qreal operator()(QStringView cell) const;
+
+      private:
+        std::array<qreal, 128> m_advance{};
+        qreal m_widestChar;
+    };
+    /// Per column, the cells of some rows with the largest bounds (a heap, smallest first).
+    struct TopBounds {
+        static constexpr size_t kKept = 16;
+        explicit TopBounds(int columns) : columns(static_cast<size_t>(columns)) {}
+        std::vector<std::vector<std::pair<qreal, qsizetype>>> columns;
+    };
+
+    /// Widens `widest` (per column) to the texts of rows [begin, end), measuring only cells whose
+    /// bound is above their column's width so far.
+    bool measureRows(const QFontMetricsF &metrics, const WidthBound &bound, qsizetype begin,
+                     qsizetype end, std::vector<qreal> &widest,
+                     const ReportProgress &progress) const;
+    bool measureInParallel(const QFontMetricsF &metrics, const WidthBound &bound,
+                           std::vector<qreal> &widest, const ReportProgress &progress) const;
+    void measureColumn(const QFontMetricsF &metrics, const WidthBound &bound, int column,
+                       qreal &widest) const;
+    bool keepLargestBounds(const WidthBound &bound, qsizetype begin, qsizetype end, TopBounds &kept,
+                           const std::function<bool()> &goOn) const;
+
     const ReportCrossTab &m_crossTab;
     ReportSettings m_settings;
     QFont m_cellFont;

@@ -85,6 +85,9 @@ ExportOutcome SpreadsheetExportWriter::write(const MemoryTable &table, const QSt
     if (!workbook.addSheet(WorkbookWriter::sheetName(0)) || !writeHeader(workbook, table, columns))
         return failed();
     const qint64 rows = table.rowCount();
+    // Writing the file is a share of the bar when it takes as long as writing the cells.
+    const auto saveRows = static_cast<qint64>(static_cast<double>(rows) * workbook.saveWeight());
+    const qint64 total = rows + saveRows;
     for (qint64 position = 0; position < rows; ++position) {
         const SheetPlace place = workbook.placeDataRow(position);
         if (place.sheet != sheet) {
@@ -100,16 +103,22 @@ ExportOutcome SpreadsheetExportWriter::write(const MemoryTable &table, const QSt
             if (note && !workbook.addComment(place.row, int(c), *note))
                 return failed();
         }
-        if (progress && position % kProgressEvery == 0 && !progress(position, rows))
+        if (progress && position % kProgressEvery == 0 && !progress(position, total))
             return ExportOutcome::canceled(fileName);
     }
     if (notes && !notes->dataSetNotes().isEmpty() &&
         !writeNotesSheet(workbook, notes->dataSetNotes()))
         return failed();
+    if (progress && saveRows > 0) {
+        workbook.setSaveProgress([&](double done) {
+            return progress(rows + static_cast<qint64>(done * static_cast<double>(saveRows)),
+                            total);
+        });
+    }
     if (!workbook.save(fileName))
-        return failed();
+        return workbook.saveCancelled() ? ExportOutcome::canceled(fileName) : failed();
     if (progress)
-        progress(rows, rows);
+        progress(total, total);
     return ExportOutcome::succeeded(fileName);
 }
 

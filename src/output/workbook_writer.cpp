@@ -242,6 +242,13 @@ bool WorkbookWriter::save(const QString &path)
     return writeFile(path);
 }
 
+bool WorkbookWriter::reportSave(double done)
+{
+    if (!saveCancelled_ && saveProgress_ && !saveProgress_(done))
+        saveCancelled_ = true;
+    return !saveCancelled_;
+}
+
 SheetPlace WorkbookWriter::placeDataRow(qint64 dataRow) const
 {
     const qint64 perSheet = maxRowsPerSheet() - 1;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -87,6 +88,14 @@ class WorkbookWriter
     bool save(const QString &path);
     QString errorString() const { return error_; }
 
+    /// Heard while save() writes: the share of the writing done (0 to 1); false stops it, and
+    /// save() then fails with saveCancelled() set, leaving no file.
+    using SaveProgress = std::function<bool(double done)>;
+    void setSaveProgress(SaveProgress progress) { saveProgress_ = std::move(progress); }
+    bool saveCancelled() const { return saveCancelled_; }
+    /// save()'s cost against writing the cells: 0 for a writer that only copies them out.
+    virtual double saveWeight() const { return 0.0; }
+
     /// Sheet and row of data row dataRow (0-based) when every sheet repeats a one-row header.
     SheetPlace placeDataRow(qint64 dataRow) const;
     /// The default name of the sheet with 0-based index sheet: "Sheet1", "Sheet2", ...
@@ -118,6 +127,8 @@ class WorkbookWriter
 
     const std::vector<Sheet> &sheets() const { return sheets_; }
     bool fail(const QString &message);
+    /// For writers whose writeFile() takes long; false once the progress asked to stop.
+    bool reportSave(double done);
 
     /// Most comments one sheet can carry.
     virtual int maxCommentsPerSheet() const { return std::numeric_limits<int>::max(); }
@@ -137,6 +148,8 @@ class WorkbookWriter
     int lastCol_ = -1;
     bool closed_ = false;
     QString error_;
+    SaveProgress saveProgress_;
+    bool saveCancelled_ = false;
 };
 
 } // namespace rowcrate

@@ -578,8 +578,26 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
         if (!add(name, zip_source_function(archive, &SheetPart::callback, sheetParts.back().get())))
             return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
     }
-    if (zip_close(archive) != 0)
+    // Deflating a large sheet takes a while: the progress hears it and may stop it.
+    zip_register_progress_callback_with_state(
+        archive, 0.002,
+        [](zip_t *, double done, void *state) {
+            static_cast<XlsxWorkbookWriter *>(state)->reportSave(done);
+        },
+        nullptr, this);
+    zip_register_cancel_callback_with_state(
+        archive,
+        [](zip_t *, void *state) {
+            return static_cast<XlsxWorkbookWriter *>(state)->saveCancelled() ? 1 : 0;
+        },
+        nullptr, this);
+    if (zip_close(archive) != 0) {
+        if (saveCancelled()) {
+            zip_discard(archive);
+            return fail(QStringLiteral("The workbook was not written: cancelled"));
+        }
         return failed(QStringLiteral("Cannot write the workbook"));
+    }
     return true;
 }
 

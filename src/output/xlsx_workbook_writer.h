@@ -33,6 +33,8 @@ class XlsxWorkbookWriter final : public WorkbookWriter
 
     int maxRowsPerSheet() const override { return MaxRows; }
     int maxColumns() const override { return MaxCols; }
+    /// Deflating the sheets costs about what writing their cells did.
+    double saveWeight() const override { return 1.0; }
 
   protected:
     bool beginSheet(const QString &name) override;

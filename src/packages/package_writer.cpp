@@ -90,6 +90,24 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
         return fail(z);
     ArchiveGuard guard{zip};
 
+    // Progress callbacks that said stop: the write ends as cancelled, not as failed.
+    bool stopped = false;
+    qint64 rowsCopied = 0;
+    qint64 rowsToCopy = 0;
+    for (const PackageDataSetInput &input : dataSets)
+        rowsToCopy += input.table ? input.table->rowCount() : 0;
+    auto reportCopied = [&](qint64 done) {
+        if (options.copyProgress && !options.copyProgress(rowsCopied + done, rowsToCopy))
+            stopped = true;
+        return !stopped;
+    };
+    auto cancelled = [&] {
+        result.cancelled = true;
+        result.errorText = QStringLiteral("cancelled");
+        say(QStringLiteral("export cancelled"));
+        return result;
+    };
+
     MemoryTable notes = PackageTables::makeNotesTable();
     MemoryTable summary = PackageTables::makeSummaryTable();
     int k = 0;
@@ -99,11 +117,19 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
         if (input.table || input.source) {
             const TableStore::Result copied =
                 input.table
-                    ? store.createTableFrom(tableName, *input.table)
+                    ? store.createTableFrom(tableName, *input.table,
+                                            [&](qint64 done, qint64) { return reportCopied(done); })
                     : store.createTableWith(tableName, [&](const QString &path, QString *error,
                                                            bool *storageFailed) {
                           return input.source->writeTable(path, tableName, error, storageFailed);
                       });
+            if (stopped)
+                return cancelled();
+            if (input.table) {
+                rowsCopied += input.table->rowCount();
+                if (!reportCopied(0))
+                    return cancelled();
+            }
             // Rows the table refuses leave the data set without its table, as readers expect;
             // a full or failing disk would silently drop data, so it stops the write instead.
             if (!copied && copied.storageFailed)
@@ -173,9 +199,15 @@ PackageWriter::Result PackageWriter::write(const std::vector<PackageDataSetInput
     if (!z.ok())
         return fail(z);
 
-    if (options.progress)
-        zip.setProgress(options.progress);
+    if (options.progress) {
+        zip.setProgress([&](qint64 done, qint64 total) {
+            stopped = !options.progress(done, total);
+            return !stopped;
+        });
+    }
     z = zip.close([&options] { return !options.stopRequested || !options.stopRequested(); });
+    if (stopped)
+        return cancelled();
     if (!z.ok())
         return fail(z);
 

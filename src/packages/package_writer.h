@@ -57,6 +57,9 @@ struct PackageWriteOptions {
     /// Bytes of the table files compressed so far and in all, while the archive is written;
     /// false stops the write and leaves the target as it was.
     std::function<bool(qint64 done, qint64 total)> progress;
+    /// Rows of the data sets' tables copied into table files so far and in all, before the
+    /// archive is written; false stops the write and leaves the target as it was.
+    std::function<bool(qint64 done, qint64 total)> copyProgress;
 };
 
 /// Writes data sets into a new package: the tables through the store, their
@@ -71,6 +74,7 @@ public:
         bool success = false;
         QString errorText;
         qint64 fileSize = 0;
+        bool cancelled = false; ///< a progress callback stopped the write
     };
 
     /// Data sets are numbered 1, 2, ... in the order given. A data set whose

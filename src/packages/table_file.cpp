@@ -196,7 +196,8 @@ QByteArray TableFile::quoted(QStringView identifier)
 }
 
 bool TableFile::write(const QString &path, const QString &table, const MemoryTable &source,
-                      QString *errorText, bool *storageFailed)
+                      QString *errorText, bool *storageFailed,
+                      const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     if (storageFailed)
         *storageFailed = true;
@@ -241,6 +242,14 @@ bool TableFile::write(const QString &path, const QString &table, const MemoryTab
         }
         if (!writer.insertRow(errorText))
             return failed();
+        if (progress && (position + 1) % kProgressInterval == 0 &&
+            !progress(position + 1, source.rowCount())) {
+            if (errorText)
+                *errorText = tr("The write was cancelled.");
+            if (storageFailed)
+                *storageFailed = false;
+            return false;
+        }
     }
     if (!writer.finish(stored, errorText))
         return failed();

@@ -51,8 +51,11 @@ class TableFile
     /// already at path is replaced, and nothing is left there on failure.
     /// storageFailed tells a failure of the disk (full, unwritable, I/O) from
     /// one of the data (a constraint the rows break).
+    /// `progress` hears the rows written and the rows in all every kProgressInterval rows;
+    /// false stops the write (not a storage failure) and leaves nothing at path.
     static bool write(const QString &path, const QString &table, const MemoryTable &source,
-                      QString *errorText, bool *storageFailed = nullptr);
+                      QString *errorText, bool *storageFailed = nullptr,
+                      const std::function<bool(qint64 done, qint64 total)> &progress = {});
     /// Reads the whole table; progress is called every kProgressInterval rows, after
     /// kProgressBytes of values and at the end.
     static bool read(const QString &path, const QString &table, MemoryTable &out,

@@ -217,10 +217,12 @@ TableStore::Result TableStore::openTable(const QString &name, MemoryTable &table
     return {true, {}};
 }
 
-TableStore::Result TableStore::createTableFrom(const QString &name, const MemoryTable &source)
+TableStore::Result
+TableStore::createTableFrom(const QString &name, const MemoryTable &source,
+                            const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     return createTableWith(name, [&](const QString &path, QString *error, bool *storageFailed) {
-        return TableFile::write(path, name, source, error, storageFailed);
+        return TableFile::write(path, name, source, error, storageFailed, progress);
     });
 }
 

@@ -83,7 +83,9 @@ class TableStore
     qint64 rowCount(const QString &name);
     /// Writes the source as table name (replacing a table of that name), its
     /// rows in display order; on failure the table file is missing.
-    Result createTableFrom(const QString &name, const MemoryTable &source);
+    /// `progress` as TableFile::write() takes it: rows written, rows in all; false stops.
+    Result createTableFrom(const QString &name, const MemoryTable &source,
+                           const std::function<bool(qint64 done, qint64 total)> &progress = {});
     /// Writes the file "<name>.nx1" of the folder through `write` (given its path), replacing
     /// a table of that name: for tables that never are whole in memory (TableFileWriter).
     /// `write` reports failure with its reason and whether the disk failed.

@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -163,9 +164,21 @@ std::vector<bool> RowFilter::match(const MemoryTable &table, const std::vector<i
                                    const std::function<bool()> &cancelled)
 {
     const auto rows = static_cast<size_t>(table.storedRowCount());
-    const bool narrowing = within && within->size() == rows;
+    std::vector<bool> result =
+        within && within->size() == rows ? *within : std::vector<bool>(rows, true);
+    if (!narrow(table, fields, text, result, cancelled))
+        return {};
+    return result;
+}
+
+bool RowFilter::narrow(const MemoryTable &table, const std::vector<int> &fields, QStringView text,
+                       std::vector<bool> &candidates, const std::function<bool()> &cancelled)
+{
+    const auto rows = static_cast<size_t>(table.storedRowCount());
+    if (candidates.size() != rows)
+        candidates.assign(rows, true);
     if (text.isEmpty())
-        return narrowing ? *within : std::vector<bool>(rows, true);
+        return true;
 
     const QString folded = text.toString().toCaseFolded();
     std::vector<ColumnMatcher> matchers;
@@ -176,23 +189,22 @@ std::vector<bool> RowFilter::match(const MemoryTable &table, const std::vector<i
         if (matcher.canMatch())
             matchers.push_back(matcher);
     }
-
-    std::vector<bool> result(rows, false);
-    if (matchers.empty())
-        return result;
+    if (matchers.empty()) {
+        candidates.assign(rows, false);
+        return true;
+    }
     for (size_t row = 0; row < rows; ++row) {
         if (cancelled && row % kCancelCheckRows == 0 && cancelled())
-            return {};
-        if (narrowing && !(*within)[row])
+            return false;
+        if (!candidates[row])
             continue;
-        for (const ColumnMatcher &matcher : matchers) {
-            if (matcher.matches(static_cast<qsizetype>(row))) {
-                result[row] = true;
-                break;
-            }
-        }
+        const auto matches = [row](const ColumnMatcher &matcher) {
+            return matcher.matches(static_cast<qsizetype>(row));
+        };
+        if (std::none_of(matchers.begin(), matchers.end(), matches))
+            candidates[row] = false;
     }
-    return result;
+    return true;
 }
 
 } // namespace rowcrate

@@ -35,6 +35,13 @@ class RowFilter
                                    QStringView text, const std::vector<bool> *within = nullptr,
                                    const std::function<bool()> &cancelled = {});
 
+    /// match() in place: clears, in row order, the entries of `candidates` (one per stored row;
+    /// any other size starts from every row) whose row does not match. False when `cancelled`
+    /// stopped it; the rows not reached keep their entry, so `candidates` still holds every
+    /// matching row and a search for a longer text may go on from it.
+    static bool narrow(const MemoryTable &table, const std::vector<int> &fields, QStringView text,
+                       std::vector<bool> &candidates, const std::function<bool()> &cancelled = {});
+
     /// Whether `haystack` contains `needle` ignoring case, as QStringView::contains() with
     /// Qt::CaseInsensitive decides; `needle` must be given folded (QString::toCaseFolded()).
     static bool containsFolded(QStringView haystack, QStringView foldedNeedle);

@@ -8,6 +8,7 @@
 #include "output/export_fixture.h"
 #include "support/external_tool.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -175,16 +176,64 @@ TEST(ReportLayout, PagesAreA4WithTenMillimetreMarginsAndCellsKeepToTheMaximumWid
 
 TEST(ReportLayout, PreparingCanBeCancelled)
 {
-    const MemoryTable t = wideTable(2, 10000);
-    const ReportCrossTab x(t);
-    ReportLayout layout(x, ReportSettings::defaults());
-    int calls = 0;
-    EXPECT_FALSE(layout.prepare([&calls](qint64 done, qint64 total) {
-        EXPECT_EQ(total, 10000);
-        EXPECT_GT(done, 0);
-        return ++calls < 2;
-    }));
-    EXPECT_EQ(calls, 2);
+    for (const int rows : {10000, int(ReportLayout::kParallelRows) * 2}) {
+        SCOPED_TRACE(rows);
+        const MemoryTable t = wideTable(2, rows);
+        const ReportCrossTab x(t);
+        ReportLayout layout(x, ReportSettings::defaults());
+        int calls = 0;
+        qint64 last = 0;
+        EXPECT_FALSE(layout.prepare([&](qint64 done, qint64 total) {
+            EXPECT_EQ(total, rows);
+            EXPECT_GT(done, last);
+            last = done;
+            return ++calls < 2;
+        }));
+        EXPECT_EQ(calls, 2);
+    }
+}
+
+TEST(ReportLayout, EachColumnIsAsWideAsItsWidestMeasuredText)
+{
+    // Texts whose width is not the sum of their letters' (ligatures, accents, other scripts,
+    // tabs and line breaks drawn as spaces), numbers and dates; a small table and one large
+    // enough to be looked at in two halves at once.
+    const QString texts[] = {
+        QStringLiteral("office affiliation"),      QStringLiteral("AVAWATa"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiii"),    QStringLiteral("WWWWWWWW"),
+        QStringLiteral("Zoë Łódź Ångström"),       QStringLiteral("漢字かな交じり文"),
+        QStringLiteral("tab\there\r\nand\nthere"), QString()};
+    for (const qsizetype rows : {qsizetype(400), ReportLayout::kParallelRows + 99}) {
+        SCOPED_TRACE(rows);
+        MemoryTable t;
+        t.setFields({FieldDef::of("text", FieldType::WideString, 40),
+                     FieldDef::of("memo", FieldType::WideMemo),
+                     FieldDef::of("n", FieldType::LargeInt), FieldDef::of("x", FieldType::Float),
+                     FieldDef::of("at", FieldType::DateTime)});
+        for (qsizetype r = 0; r < rows; ++r) {
+            const qsizetype row = t.appendRow();
+            const QString &text = texts[r % std::size(texts)];
+            t.setText(row, 0, text.left(1 + r % 20));
+            t.setText(row, 1, text + QString(r % 7, QLatin1Char('f')) + QStringLiteral("i"));
+            t.setInt(row, 2, qint64(r) * r * r * 104729 * (r % 2 ? -1 : 1));
+            t.setFloat(row, 3, r / 7.0 * (r % 3 ? 1e5 : 1e-5));
+            t.setDateTimeMsecs(row, 4, 1'400'000'000'000LL + qint64(r) * 86'400'123LL);
+        }
+        const ReportCrossTab x(t);
+        ReportSettings settings = ReportSettings::defaults();
+        settings.maxCellWidth = ReportSettings::kMaxCellWidth;
+        ReportLayout layout(x, settings);
+        ASSERT_TRUE(layout.prepare());
+        const QFontMetricsF metrics(layout.cellFont());
+        for (int c = 0; c < x.columnCount(); ++c) {
+            qreal widest = metrics.horizontalAdvance(x.headerText(c));
+            for (qsizetype r = 0; r < x.rowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(x.drawnText(r, c)));
+            const qreal wanted = std::ceil(widest) + 2 * ReportLayout::kCellGap;
+            EXPECT_DOUBLE_EQ(layout.columnWidth(c), std::min<qreal>(wanted, settings.maxCellWidth))
+                << x.headerText(c).toStdString();
+        }
+    }
 }
 
 /// Page 0 of the table drawn into an image at report pixels.

@@ -2,10 +2,12 @@
 #include "output/data_set_exporter.h"
 #include "output/spreadsheet_export_writer.h"
 #include "output/xls_workbook_writer.h"
+#include "output/xlsx_workbook_writer.h"
 #include "support/python_workbook_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -123,4 +125,44 @@ TEST(SpreadsheetExport, FullSheetsContinueOnTheNextWithTheHeader)
     ASSERT_EQ(second.size(), 2);
     EXPECT_EQ(second[0].toArray()[3].toString(), "n");
     EXPECT_DOUBLE_EQ(second[1].toArray()[3].toDouble(), 65535.0);
+}
+
+TEST(SpreadsheetExport, AnXlsxSaveMovesTheProgressOnAndCanBeCancelled)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("text", FieldType::WideString, 40)});
+    for (int i = 0; i < 20000; ++i)
+        t.setText(t.appendRow(), 0,
+                  QStringLiteral("row %1 of a sheet worth deflating").arg(i * 7919));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.xlsx");
+
+    // Cancelled while the file is written: no file, a cancel and not a failure.
+    {
+        XlsxWorkbookWriter workbook;
+        const ExportOutcome outcome = SpreadsheetExportWriter().write(
+            t, file, workbook, [&](qint64 done, qint64) { return done <= t.rowCount(); });
+        EXPECT_EQ(outcome.status, ExportOutcome::Status::Canceled);
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    // Run to the end: after the cells the bar goes on through the writing, never back.
+    std::vector<qint64> seen;
+    qint64 total = 0;
+    XlsxWorkbookWriter workbook;
+    ASSERT_TRUE(SpreadsheetExportWriter()
+                    .write(t, file, workbook,
+                           [&](qint64 done, qint64 all) {
+                               seen.push_back(done);
+                               total = all;
+                               return true;
+                           })
+                    .ok());
+    EXPECT_EQ(total, 2 * t.rowCount());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(),
+                            [&](qint64 done) { return done > t.rowCount() && done < total; }),
+              1)
+        << "the writing reports as it goes";
+    EXPECT_EQ(seen.back(), total);
+    EXPECT_TRUE(QFileInfo::exists(file));
 }

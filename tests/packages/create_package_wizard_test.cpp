@@ -12,6 +12,7 @@
 #include "query/widgets/results_view.h"
 #include "sqleditor/widgets/qscintilla.h"
 #include "support/cli_harness.h"
+#include "support/fake_progress_display.h"
 #include "support/file_size_limit.h"
 #include "support/folder_state.h"
 #include "support/timer_flush.h"
@@ -51,13 +52,14 @@ QStringList treeTexts(const QTreeWidget *tree)
 class CreatePackageWizardTest : public WizardFixture
 {
   protected:
-    std::unique_ptr<CreatePackageWizard> makeWizard()
+    std::unique_ptr<CreatePackageWizard> makeWizard(ProgressDisplay *progress = nullptr)
     {
         CreatePackageWizard::Services services;
         services.settings = &store;
         services.options = &options;
         services.prompts = &prompts;
         services.messages = &messages;
+        services.progress = progress;
         auto wizard = std::make_unique<CreatePackageWizard>(services, main.get());
         wizard->addDataSets(main->dataSetCandidates());
         wizard->setQueryWindowTabs(main->queryWindowTabs());
@@ -277,6 +279,46 @@ TEST_F(CreatePackageWizardTest, YesKeepsTheOldPackageUntilTheNewOneIsComplete)
     w->back();
     w->next();
     ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    EXPECT_EQ(readBack(target).dataSets.size(), 4u);
+}
+
+TEST_F(CreatePackageWizardTest, TheRunShowsItsProgressAndCancelKeepsTheOldPackage)
+{
+    openTwoWindows();
+    FakeProgressDisplay progress;
+    auto w = makeWizard(&progress);
+    w->next();
+    const QString target = path("kept.rcb");
+    ASSERT_TRUE(putBytes(target, "the old package"));
+    prompts.answers = {true};
+
+    // Cancelled once the second data set is copied.
+    progress.cancelAt = 2;
+    runTo(*w, target);
+    EXPECT_EQ(progress.events, QStringList({"begin Creating package... 2000", "end"}));
+    EXPECT_EQ(progress.advances, 2);
+    EXPECT_EQ(logMessages(w->logPage()->logEdit()).value(3), "export cancelled");
+    EXPECT_TRUE(messages.shown.isEmpty()) << "a cancel is no error";
+    EXPECT_EQ(bytesOf(target), "the old package");
+    EXPECT_TRUE(entriesOf(m_dir.path()).filter("kept.rcb.").isEmpty())
+        << entriesOf(m_dir.path()).join(' ').toStdString();
+
+    // Run to the end: the bar only moves forward, through every copied row.
+    w->back();
+    progress.cancelAt = 0;
+    progress.advances = 0;
+    progress.lastDone = -1;
+    std::vector<qint64> shown;
+    FakeProgressDisplay *display = &progress;
+    QObject::connect(w->logPage()->logEdit(), &QPlainTextEdit::textChanged,
+                     [&] { shown.push_back(display->lastDone); });
+    prompts.answers = {true};
+    w->next();
+    ASSERT_TRUE(flushTimer(w->logPage()->exportTimer()));
+    EXPECT_GE(progress.advances, 4) << "one report per data set copied, then the archive's";
+    EXPECT_GE(progress.lastDone, 1000) << "every row copied: half the bar";
+    EXPECT_EQ(progress.lastTotal, 2000);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(readBack(target).dataSets.size(), 4u);
 }
 

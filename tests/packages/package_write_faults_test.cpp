@@ -30,13 +30,13 @@ namespace
 /// A table whose file and whose compressed entry are both about 20 KB (random bytes do not
 /// shrink), so a size limit can stop the writer in the table copy, in a text entry or in the
 /// archive itself.
-MemoryTable incompressibleTable(quint32 seed)
+MemoryTable incompressibleTable(quint32 seed, int rows = 4)
 {
     MemoryTable t;
     t.setFields({FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc),
                  FieldDef::of("name", FieldType::WideString, 20), FieldDef::of("data", FieldType::Blob)});
     QRandomGenerator random(seed);
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < rows; ++r) {
         QByteArray bytes(5000, Qt::Uninitialized);
         random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         const qsizetype row = t.appendRow();
@@ -274,6 +274,54 @@ TEST(PackageWriteFaults, RowsTheTableRefusesLeaveOnlyThatDataSetWithoutItsTable)
     ASSERT_TRUE(PackageReader().read(options.outputPath, {}, *readStore, callbacks, extras).ok());
     const std::vector<std::pair<int, qsizetype>> expected{{0, -1}, {1, 4}};
     EXPECT_EQ(read, expected);
+}
+
+// A progress that says stop, while the rows are copied or while the large table files are
+// compressed, ends the write as cancelled and leaves the file it would have replaced.
+TEST(PackageWriteFaults, AProgressStopWhileCopyingOrCompressingLeavesTheOldPackage)
+{
+    QTemporaryDir work;
+    const QString target = QDir(work.path()).filePath("out.rcb");
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    // Over a MiB of table file: compressed in parallel, with progress.
+    const MemoryTable big = incompressibleTable(7, 300);
+    std::vector<PackageDataSetInput> inputs(2);
+    inputs[0].table = &big;
+    inputs[1].table = &big;
+    PackageWriteOptions options;
+    options.outputPath = target;
+    ASSERT_TRUE(PackageWriter().write(inputs, options, *store, {}).success);
+    const QByteArray old = fileBytes(target);
+
+    std::vector<std::pair<qint64, qint64>> copied;
+    options.copyProgress = [&](qint64 done, qint64 total) {
+        copied.emplace_back(done, total);
+        return copied.size() < 2;
+    };
+    QStringList log;
+    const PackageWriter::Result stoppedCopying =
+        PackageWriter().write(inputs, options, *store, [&](const QString &m) { log << m; });
+    EXPECT_FALSE(stoppedCopying.success);
+    EXPECT_TRUE(stoppedCopying.cancelled);
+    EXPECT_EQ(log.value(log.size() - 1), "export cancelled");
+    const qint64 rows = big.rowCount();
+    EXPECT_EQ(copied,
+              (std::vector<std::pair<qint64, qint64>>{{rows, 2 * rows}, {2 * rows, 2 * rows}}));
+    EXPECT_EQ(fileBytes(target), old);
+
+    options.copyProgress = {};
+    int compressing = 0;
+    options.progress = [&](qint64 done, qint64 total) {
+        EXPECT_LE(done, total);
+        return ++compressing < 2;
+    };
+    const PackageWriter::Result stoppedCompressing =
+        PackageWriter().write(inputs, options, *store, {});
+    EXPECT_TRUE(stoppedCompressing.cancelled);
+    EXPECT_EQ(compressing, 2);
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.rcb"});
 }
 
 // A run told to stop (the command-line tool's signal) once the package is written leaves the

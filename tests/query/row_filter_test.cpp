@@ -167,4 +167,28 @@ TEST(RowFilter, ACancelCheckStopsTheTestWithAnEmptyResult)
     EXPECT_EQ(whole.size(), t.storedRowCount());
 }
 
+TEST(RowFilter, AStoppedSearchKeepsEveryMatchAndALongerTextGoesOnFromIt)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("s", FieldType::WideString, 20)});
+    const int rows = 3 * int(RowFilter::kCancelCheckRows);
+    for (int r = 0; r < rows; ++r)
+        t.setText(t.appendRow(), 0, QStringLiteral("row %1").arg(r));
+    std::vector<bool> candidates;
+    int asked = 0;
+    EXPECT_FALSE(RowFilter::narrow(t, {0}, u"7", candidates, [&] { return ++asked == 2; }));
+    ASSERT_EQ(candidates.size(), size_t(rows));
+    const std::vector<bool> sevens = RowFilter::match(t, {0}, u"7");
+    for (int r = 0; r < rows; ++r) {
+        if (r < int(RowFilter::kCancelCheckRows))
+            ASSERT_EQ(candidates[r], bool(sevens[r])) << r << ": tested before the stop";
+        else
+            ASSERT_TRUE(candidates[r]) << r << ": not reached, not ruled out";
+    }
+    // "77" from what "7" left: the same rows as a fresh search.
+    EXPECT_TRUE(RowFilter::narrow(t, {0}, u"77", candidates));
+    EXPECT_EQ(candidates, RowFilter::match(t, {0}, u"77"));
+    EXPECT_FALSE(rowsOf(candidates).empty());
+}
+
 } // namespace

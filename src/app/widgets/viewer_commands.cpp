@@ -99,6 +99,7 @@ void ViewerCommands::createPackage(const QList<DataSetCandidate> &candidates, QT
     services.options = m_dialogs.options;
     services.prompts = m_dialogs.prompts;
     services.messages = m_dialogs.messages;
+    services.progress = m_dialogs.progress;
     CreatePackageWizard wizard(services, ownerOf(tabs));
     wizard.addDataSets(candidates);
     wizard.setQueryWindowTabs(tabs);

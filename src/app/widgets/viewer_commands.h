@@ -13,6 +13,7 @@ namespace rowcrate
 
 class HelpService;
 class MessageService;
+class ProgressDisplay;
 class SearchReplaceDialog;
 class SettingsStore;
 class ShellHelpers;
@@ -36,6 +37,8 @@ class ViewerCommands : public MainWindowCommands
         OptionValues *options = nullptr;
         MessageService *messages = nullptr;
         WizardPrompts *prompts = nullptr;
+        /// Progress and Cancel while a wizard writes; optional.
+        ProgressDisplay *progress = nullptr;
     };
     using Presenter = std::function<int(QDialog &)>;
 

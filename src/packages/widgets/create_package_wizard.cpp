@@ -7,6 +7,7 @@
 #include "core/widgets/scoped_busy_cursor.h"
 #include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
+#include "output/widgets/progress_display.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "packages/widgets/output_file_options_page.h"
@@ -15,6 +16,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace rowcrate
 {
@@ -53,7 +57,7 @@ void CreatePackageWizard::runExport()
     const PackageWriter::Result written = writePackage();
     page->setRunning(false);
     // A package that could not be written is reported; "< &Back" leads to another try.
-    if (!written.success && m_services.messages)
+    if (!written.success && !written.cancelled && m_services.messages)
         m_services.messages->showErrorBox(written.errorText, {});
 }
 
@@ -88,6 +92,23 @@ PackageWriter::Result CreatePackageWizard::writePackage()
     options.encryption = m_optionsPage->encryption();
     options.compression = m_services.options->compression;
     options.comments = m_optionsPage->comments();
+    ProgressDisplay *progress = m_services.progress;
+    if (!progress)
+        return PackageWriter().write(inputs, options, *m_store, log);
+    // Copying the rows into table files fills the first half of the bar, compressing them the
+    // second.
+    constexpr qint64 kHalf = 1000;
+    progress->begin(this, tr("Creating package..."), 2 * kHalf);
+    const auto end = qScopeGuard([progress] { progress->end(); });
+    const auto half = [](qint64 done, qint64 total) {
+        return total > 0 ? std::min(done, total) * kHalf / total : kHalf;
+    };
+    options.copyProgress = [&](qint64 done, qint64 total) {
+        return progress->advance(half(done, total), 2 * kHalf);
+    };
+    options.progress = [&](qint64 done, qint64 total) {
+        return progress->advance(kHalf + half(done, total), 2 * kHalf);
+    };
     return PackageWriter().write(inputs, options, *m_store, log);
 }
 

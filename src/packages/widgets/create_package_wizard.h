@@ -10,6 +10,7 @@ namespace rowcrate
 
 class MessageService;
 class OutputFileOptionsPage;
+class ProgressDisplay;
 class TableStore;
 class WizardPrompts;
 struct OptionValues;
@@ -36,6 +37,8 @@ class CreatePackageWizard : public DataSetWizard
         WizardPrompts *prompts = nullptr;
         /// Reports a package that could not be written.
         MessageService *messages = nullptr;
+        /// Shows how the writing advances and lets the user cancel it; none shows nothing.
+        ProgressDisplay *progress = nullptr;
     };
 
     explicit CreatePackageWizard(const Services &services, QWidget *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "query/data_set_table_model.h"
 #include "query/default_column_width.h"
 #include "query/row_filter.h"
+#include "query/row_filter_scan.h"
 #include "query/widgets/filter_bar.h"
 #include "query/widgets/grid_commands.h"
 #include "query/widgets/hint_mark_delegate.h"
@@ -47,7 +48,8 @@ QWidget *pageWithLayout(QWidget *child, const QString &name)
 
 } // namespace
 
-ResultsView::ResultsView(QWidget *parent) : QWidget(parent)
+ResultsView::ResultsView(QWidget *parent)
+    : QWidget(parent), m_filterScan(std::make_unique<RowFilterScan>())
 {
     setObjectName(QStringLiteral("frmResults"));
     buildUi();
@@ -56,6 +58,7 @@ ResultsView::ResultsView(QWidget *parent) : QWidget(parent)
 
 ResultsView::~ResultsView()
 {
+    stopFilterScan();
     // The model points into m_data, which goes before the child widgets do; its reset also
     // stops the profile's work on m_data.
     m_grid->setModel(nullptr);
@@ -118,7 +121,7 @@ void ResultsView::buildUi()
     m_tabResults = pageWithLayout(m_grid, QStringLiteral("tabResults"));
     m_filterBar = new FilterBar;
     static_cast<QVBoxLayout *>(m_tabResults->layout())->insertWidget(0, m_filterBar);
-    connect(m_filterBar, &FilterBar::textChanged, this, &ResultsView::setFilterText);
+    connect(m_filterBar, &FilterBar::textChanged, this, &ResultsView::filterAsTyped);
     connect(m_filterBar, &FilterBar::closed, m_grid, [this] { m_grid->setFocus(); });
     m_tabNotes = pageWithLayout(m_notes, QStringLiteral("tabNotes"));
     m_tabSql = pageWithLayout(m_sql, QStringLiteral("tabSQL"));
@@ -148,6 +151,7 @@ bool ResultsView::loadFromPackageTable(MemoryTable table, const QString &sql,
     hidden.visible = false;
     table.setFieldAttributes(idField, hidden);
 
+    stopFilterScan();
     m_model->beginTableChange();
     m_data = std::move(table);
     m_model->endTableChange();
@@ -185,6 +189,7 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
     fields.push_back(id);
     const int idField = static_cast<int>(fields.size()) - 1;
 
+    stopFilterScan();
     m_model->beginTableChange();
     m_data.setFields(std::move(fields));
     m_data.setNextAutoIncValue(1);
@@ -209,6 +214,7 @@ bool ResultsView::loadFromDataSet(const MemoryTable &source, QString *error)
 
 void ResultsView::emptyData()
 {
+    stopFilterScan();
     m_model->clearRows();
     resetFilter();
     rebuildRowIds();
@@ -216,6 +222,7 @@ void ResultsView::emptyData()
 
 void ResultsView::resetFilter()
 {
+    stopFilterScan();
     m_filterText.clear();
     m_filterFields.clear();
     m_filterMatch = {};
@@ -252,17 +259,71 @@ std::vector<int> ResultsView::shownFields() const
 
 void ResultsView::setFilterText(const QString &text)
 {
+    stopFilterScan();
     if (text == m_filterText && m_data.hasRowFilter() == !text.isEmpty())
         return;
     const ScopedBusyCursor busy;
     const std::vector<int> fields = shownFields();
-    // A longer text can only match fewer rows: only the rows shown now are tested again.
-    const bool narrowing = !m_filterText.isEmpty() && fields == m_filterFields &&
-                           text.contains(m_filterText, Qt::CaseInsensitive);
     std::vector<bool> match;
-    if (!text.isEmpty())
-        match = RowFilter::match(m_data, fields, text, narrowing ? &m_filterMatch : nullptr);
+    if (!text.isEmpty()) {
+        match = filterCandidates(text, fields);
+        RowFilter::narrow(m_data, fields, text, match);
+    }
+    applyFilter(text, fields, std::move(match));
+}
 
+void ResultsView::filterAsTyped(const QString &text)
+{
+    if (text.isEmpty() || m_data.storedRowCount() < m_backgroundFilterRows) {
+        setFilterText(text);
+        return;
+    }
+    const std::vector<int> fields = shownFields();
+    std::vector<bool> candidates = filterCandidates(text, fields);
+    const quint64 generation = ++m_filterGeneration;
+    m_filterScan->start(m_data, fields, text, std::move(candidates), [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { filterScanFinished(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void ResultsView::stopFilterScan()
+{
+    ++m_filterGeneration;
+    m_filterScan->takeCandidates();
+}
+
+std::vector<bool> ResultsView::filterCandidates(const QString &text, const std::vector<int> &fields)
+{
+    // A longer text can only match fewer rows: rows already ruled out stay out.
+    const auto narrows = [&](const QString &earlier, const std::vector<int> &earlierFields) {
+        return !earlier.isEmpty() && earlierFields == fields &&
+               text.contains(earlier, Qt::CaseInsensitive);
+    };
+    if (m_filterScan->hasCandidates()) {
+        m_filterScan->stop();
+        const bool reuse = narrows(m_filterScan->text(), m_filterScan->fields());
+        std::vector<bool> dropped = m_filterScan->takeCandidates();
+        if (reuse)
+            return dropped;
+    }
+    if (narrows(m_filterText, m_filterFields))
+        return m_filterMatch;
+    return {};
+}
+
+void ResultsView::filterScanFinished(quint64 generation)
+{
+    if (generation != m_filterGeneration || !m_filterScan->stop())
+        return;
+    const QString text = m_filterScan->text();
+    const std::vector<int> fields = m_filterScan->fields();
+    applyFilter(text, fields, m_filterScan->takeCandidates());
+}
+
+void ResultsView::applyFilter(const QString &text, const std::vector<int> &fields,
+                              std::vector<bool> match)
+{
     const qint64 currentId = currentRowIdentifier();
     const int currentField = selectedColumn();
     QHeaderView *header = m_grid->horizontalHeader();
@@ -419,6 +480,7 @@ void ResultsView::sortByField(int field, bool ascending)
     const int column = m_model->columnOfField(field);
     if (column < 0 || !m_model->isSortableColumn(column))
         return;
+    const ScopedBusyCursor busy;
     m_model->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortedField = field;
     m_sortAscending[static_cast<size_t>(field)] = ascending;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPlainTextEdit;
@@ -18,6 +19,7 @@ namespace rowcrate {
 
 class DataSetTableModel;
 class FilterBar;
+class RowFilterScan;
 class GridCommands;
 class HintMarkDelegate;
 class ProfileView;
@@ -140,6 +142,14 @@ public:
     /// text shows every row. The table's display order is narrowed, no row is copied; the
     /// current row stays current when it is still shown.
     void setFilterText(const QString &text);
+    /// What typing in the bar does: setFilterText() at once for tables under
+    /// backgroundFilterRows() rows, for larger ones a search on another thread whose result is
+    /// shown when it completes (filtered()); a newer text drops the search still running and
+    /// goes on from the rows it had not yet ruled out.
+    void filterAsTyped(const QString &text);
+    static constexpr qsizetype kBackgroundFilterRows = 50'000;
+    qsizetype backgroundFilterRows() const { return m_backgroundFilterRows; }
+    void setBackgroundFilterRows(qsizetype rows) { m_backgroundFilterRows = rows; }
 
     /// NULL cells show a grey italic "NULL" instead of nothing.
     void setShowNullMarker(bool show);
@@ -163,6 +173,13 @@ private:
     void afterLoad();
     /// Forgets the filter of a table that was replaced or emptied, and closes the bar.
     void resetFilter();
+    /// Drops a background search; called before anything changes the table it reads.
+    void stopFilterScan();
+    /// The rows a search for `text` need test: the earlier result or the rows a dropped search
+    /// had not ruled out when `text` holds its text, else every row.
+    std::vector<bool> filterCandidates(const QString &text, const std::vector<int> &fields);
+    void filterScanFinished(quint64 generation);
+    void applyFilter(const QString &text, const std::vector<int> &fields, std::vector<bool> match);
     void updateFilterCount();
     std::vector<int> shownFields() const;
     void resetColumns();
@@ -190,6 +207,10 @@ private:
     QString m_filterText;            ///< the text of the filter in force
     std::vector<int> m_filterFields; ///< the fields it looked at
     std::vector<bool> m_filterMatch; ///< its result, narrowed further as the text grows
+    std::unique_ptr<RowFilterScan> m_filterScan;
+    /// Counts searches started: a result of an older one is dropped.
+    quint64 m_filterGeneration = 0;
+    qsizetype m_backgroundFilterRows = kBackgroundFilterRows;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_tabResults = nullptr;
     QWidget *m_tabNotes = nullptr;

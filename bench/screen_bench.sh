@@ -359,7 +359,7 @@ session_10m() {
         - "" "" "(VmRSS - UTF-16 text bytes) / 9 columns incl. the row identifier"
 
     # A second load of the same package, cancelled 2 s after its progress shows.
-    read -r x y < <(centre "$(last_line "button btnLoadPackage ")")
+    read -r x y < <(centre "$(last_line "button actLoadPackage enabled=1")")
     xdotool mousemove "$((x - 10))" "$y" click 1
     type_into_open_dialog "$cache/pkg$rows.rcb"
     check "10M second open" "$(ask "key Return")"

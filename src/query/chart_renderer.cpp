@@ -100,7 +100,13 @@ void ChartRenderer::paint(QPainter &painter, const QRectF &area, const ChartData
             high = std::max(high, v);
         }
     }
-    const std::vector<double> steps = axisSteps(low, high);
+    std::vector<double> steps = axisSteps(low, high);
+    // Counts and other whole numbers get whole steps: no "0.2 rows".
+    const bool whole = std::all_of(chart.values.begin(), chart.values.end(), [](double v) {
+        return !std::isfinite(v) || v == std::floor(v);
+    });
+    if (whole && steps.size() > 1 && steps[1] - steps[0] < 1)
+        steps = axisSteps(low, high, std::max(1, int(std::ceil(high - low))));
     const double step = steps.size() > 1 ? steps[1] - steps[0] : 1;
     low = steps.front();
     high = steps.back();

@@ -257,7 +257,8 @@ void profileNumbers(const MemoryTable &table, int field, const std::vector<uint3
     else if (storageClass(type) == StorageClass::Int)
         unit = 1;
     p.histogram = histogramOf(runs, type, floats, unit, ColumnProfiler::kHistogramBins);
-    if (!p.histogram.isEmpty())
+    // A last bin that holds the largest value alone needs no upper edge.
+    if (!p.histogram.isEmpty() && p.histogram.labels.back() != p.maximum)
         p.histogram.upperLabel = p.maximum;
 }
 

@@ -162,7 +162,8 @@ TEST(ColumnProfiler, DatesGetOneBinPerDayAndBinaryColumnsTheirSizes)
     EXPECT_FALSE(d.hasMean);
     EXPECT_EQ(d.histogram.counts, (std::vector<qint64>{2, 1, 0, 1}));
     EXPECT_EQ(d.histogram.labels[2], "2024-02-29");
-    EXPECT_EQ(d.histogram.upperLabel, "2024-03-01");
+    EXPECT_EQ(d.histogram.labels.back(), "2024-03-01");
+    EXPECT_TRUE(d.histogram.upperLabel.isEmpty()) << "a day a bin: the last is the largest";
 
     const ColumnProfile b = profileAll(t, 1);
     EXPECT_FALSE(b.hasRange);

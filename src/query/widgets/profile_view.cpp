@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace rowcrate
 {
 
@@ -26,6 +28,7 @@ namespace
 {
 
 constexpr int kProgressRange = 1000;
+constexpr int kMaxFigureWidth = 220;
 
 } // namespace
 
@@ -80,6 +83,8 @@ void ProfileView::buildUi()
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->moveSection(ColumnProfileModel::ColHistogram,
+                                            ColumnProfileModel::ColTopValues);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ProfileView::showDetails);
 
@@ -204,6 +209,10 @@ void ProfileView::onFinished()
     const int columns = m_model->rowCount();
     m_status->setText((columns == 1 ? tr("1 column, ") : tr("%1 columns, ").arg(columns)) + rows);
     m_grid->resizeColumnsToContents();
+    // Long values must not push the small histograms out of sight.
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int c = ColumnProfileModel::ColMinimum; c <= ColumnProfileModel::ColTopValues; ++c)
+        header->resizeSection(c, std::min(header->sectionSize(c), kMaxFigureWidth));
     Q_EMIT profiled();
 }
 

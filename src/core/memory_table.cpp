@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -745,11 +746,24 @@ void MemoryTable::sort(int col, bool ascending, const QLocale &locale)
 
     switch (c.storage) {
     case StorageClass::Int:
+        if (c.type == FieldType::Boolean) {
+            // Any non-zero number reads as True (table files may hold one).
+            sortBy([&](uint32_t a, uint32_t b) { return (c.ints[a] != 0) < (c.ints[b] != 0); });
+            break;
+        }
+        [[fallthrough]];
     case StorageClass::DateTime:
         sortBy([&](uint32_t a, uint32_t b) { return c.ints[a] < c.ints[b]; });
         break;
     case StorageClass::Float:
-        sortBy([&](uint32_t a, uint32_t b) { return c.floats[a] < c.floats[b]; });
+        // NaN (record streams may hold one) after every number: `<` alone is no ordering then.
+        sortBy([&](uint32_t a, uint32_t b) {
+            const double x = c.floats[a];
+            const double y = c.floats[b];
+            if (std::isnan(x) || std::isnan(y))
+                return !std::isnan(x) && std::isnan(y);
+            return x < y;
+        });
         break;
     case StorageClass::Text: {
         TextCollation collation(locale);
@@ -766,7 +780,8 @@ void MemoryTable::sort(int col, bool ascending, const QLocale &locale)
         break;
     }
     case StorageClass::Bytes:
-        sortBy([&](uint32_t a, uint32_t b) { return c.bytes(a) < c.bytes(b); });
+        // Binary values order by size: their bytes mean nothing to a reader.
+        sortBy([&](uint32_t a, uint32_t b) { return c.bytes(a).size() < c.bytes(b).size(); });
         break;
     case StorageClass::None:
         break;

@@ -112,8 +112,10 @@ public:
 
     // Display order.
     /// Stable sort on one field (NULLs first when ascending, last when
-    /// descending); text is ordered the way the locale's language orders it
-    /// (TextCollation: letters first, then accents, then case).
+    /// descending); text and memos are ordered the way the locale's language orders
+    /// them (TextCollation: letters first, then accents, then case), numbers,
+    /// times and dates by value (NaN after every number), Booleans False before
+    /// True, binary values by their size.
     void sort(int col, bool ascending, const QLocale &locale = QLocale());
     /// Back to physical order.
     void clearOrder();

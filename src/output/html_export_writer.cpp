@@ -136,6 +136,22 @@ void HtmlExportWriter::appendEscaped(QString &out, QStringView text)
     }
 }
 
+void HtmlExportWriter::appendValue(QString &out, QStringView text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        appendEscaped(out, text.mid(start, i - start));
+        out.append(QLatin1String("<br>"));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    appendEscaped(out, text.mid(start));
+}
+
 QLatin1StringView HtmlExportWriter::nextRowAttributes()
 {
     const int row = m_rowCounter++;
@@ -225,7 +241,7 @@ ExportOutcome HtmlExportWriter::write(const MemoryTable &table, const QString &f
                 if (value.isEmpty())
                     buf.append(QLatin1String("&nbsp"));
                 else
-                    appendEscaped(buf, value);
+                    appendValue(buf, value);
             }
             buf.append(QLatin1String("</td>\r\n"));
         }

@@ -22,7 +22,7 @@ class MemoryTable;
 /// one row per table row in display order, one cell per line indented by two
 /// spaces. Every tenth table row after the caption row (10, 20, ...; the
 /// caption row is 0) carries class="sep"; the count starts afresh with every
-/// write(). Values are escaped, empty values are "&nbsp". Pictures of Graphic
+/// write(). Values are escaped, their line breaks written as <br>, empty values are "&nbsp". Pictures of Graphic
 /// fields are saved beside the page as img1.png, img2.png, ... and shown with
 /// an img tag. The page and its pictures replace existing files only when the
 /// whole page is written: a cancel or failure leaves the old files as they were
@@ -40,6 +40,9 @@ class HtmlExportWriter
 
     /// Escapes text for element content and attribute values.
     static void appendEscaped(QString &out, QStringView text);
+    /// A cell value: escaped, each line break (CR LF, LF or CR) written as "<br>", so
+    /// the cell keeps its lines and stays on one line of the page.
+    static void appendValue(QString &out, QStringView text);
 
   private:
     /// Extra attribute text for the next table row; counts the row.

@@ -101,19 +101,8 @@ qint64 DataSetTableModel::rowIdentifierAt(qsizetype row) const
 
 bool DataSetTableModel::isSortableType(FieldType type)
 {
-    switch (type) {
-    case FieldType::String:
-    case FieldType::String2:
-    case FieldType::WideString:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return true;
-    default:
-        return false;
-    }
+    // Every type that holds values; the others (cursors, arrays ...) are never read.
+    return storageClass(type) != StorageClass::None;
 }
 
 bool DataSetTableModel::isSortableColumn(int column) const

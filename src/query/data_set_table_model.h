@@ -58,7 +58,8 @@ public:
   /// Field index of the identifier column, or -1.
   int rowIdentifierField() const { return m_idField; }
 
-  /// Types whose columns the user may sort.
+  /// Types whose columns the user may sort: every type that holds values (MemoryTable::sort
+  /// orders each by its value).
   static bool isSortableType(FieldType type);
   bool isSortableColumn(int column) const;
   /// Stable sort of the table's display order on one sortable column; other

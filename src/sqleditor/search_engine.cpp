@@ -40,6 +40,12 @@ std::optional<TextRange> SearchEngine::find(SearchTarget &target, const QString 
     return match;
 }
 
+bool SearchEngine::occurs(const SearchTarget &target, const QString &pattern,
+                          const SearchOptions &options)
+{
+    return TextSearch(pattern, options).findForward(target, TextPosition{}).has_value();
+}
+
 std::optional<TextRange> SearchEngine::findAndReveal(SearchTarget &target, const QString &pattern,
                                                      const SearchOptions &options)
 {

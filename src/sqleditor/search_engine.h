@@ -31,6 +31,10 @@ class SearchEngine
     /// Selects the next match and returns it; the selection stays as it was when there is none.
     static std::optional<TextRange> find(SearchTarget &target, const QString &pattern,
                                          const SearchOptions &options);
+    /// Whether the pattern matches anywhere in the text, whatever the caret and the direction:
+    /// tells "not in the text at all" from "no further match" after find() found nothing.
+    static bool occurs(const SearchTarget &target, const QString &pattern,
+                       const SearchOptions &options);
     /// find(), then brings the match into view near the middle of the view (reveal()).
     static std::optional<TextRange> findAndReveal(SearchTarget &target, const QString &pattern,
                                                   const SearchOptions &options);

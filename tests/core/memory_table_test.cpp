@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCollator>
+#include <QTime>
 
 #include <algorithm>
 #include <limits>
@@ -150,6 +151,62 @@ TEST(MemoryTable, SortIsStableWithNullsAtTheLowEnd)
     EXPECT_EQ(t.positionOf(4), 2);
     t.clearOrder();
     EXPECT_EQ(t.rowAt(4), 4);
+}
+
+TEST(MemoryTable, EveryTypeSortsByItsValue)
+{
+    const QVariant null;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *what;
+        FieldType type;
+        std::vector<QVariant> values; // row by row; a null variant is NULL
+        std::vector<qsizetype> ascending;
+        std::vector<qsizetype> descending;
+    } cases[] = {
+        {"currency by value, not by text", FieldType::Currency,
+         {10.5, null, -3.0, 1000000.0, 2.25}, {1, 2, 4, 0, 3}, {3, 0, 4, 2, 1}},
+        {"NaN after every number, infinities at the ends", FieldType::Float,
+         {1.0, nan, -inf, inf, 0.0, nan}, {2, 4, 0, 3, 1, 5}, {1, 5, 3, 0, 4, 2}},
+        {"BCD", FieldType::BCD, {0.1, -0.1, 0.0}, {1, 2, 0}, {0, 2, 1}},
+        {"Booleans False before True, ties stable", FieldType::Boolean,
+         {true, null, false, true, false}, {1, 2, 4, 0, 3}, {0, 3, 2, 4, 1}},
+        {"times by value", FieldType::Time,
+         {QTime(23, 59, 59, 500), QTime(0, 0), null, QTime(12, 0), QTime(9, 30)},
+         {2, 1, 4, 3, 0}, {0, 3, 4, 1, 2}},
+        {"auto-increment numbers", FieldType::AutoInc, {3, 11, 2}, {2, 0, 1}, {1, 0, 2}},
+        {"memo text as the language orders it", FieldType::Memo,
+         {"pear\nsecond line", "Apple", null, "banana", "apple"}, {2, 4, 1, 3, 0},
+         {0, 3, 1, 4, 2}},
+        {"binary by size, not by bytes", FieldType::Blob,
+         {QByteArray("\x00\x00", 2), QByteArray("\xff"), null, QByteArray(""),
+          QByteArray("\x01")},
+         {2, 3, 1, 4, 0}, {0, 1, 4, 3, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryTable t;
+        t.setFields({FieldDef::of("v", c.type)});
+        for (const QVariant &v : c.values) {
+            const qsizetype row = t.appendRow();
+            ASSERT_TRUE(t.setValue(row, 0, v));
+        }
+        t.sort(0, true, QLocale::c());
+        EXPECT_EQ(order(t), c.ascending);
+        t.sort(0, false, QLocale::c());
+        EXPECT_EQ(order(t), c.descending);
+    }
+}
+
+TEST(MemoryTable, BooleansStoredAsAnyNumberSortAsTrue)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("flag", FieldType::Boolean)});
+    for (qint64 v : {2, 0, -1, 1})
+        t.setInt(t.appendRow(), 0, v);
+    t.sort(0, true);
+    EXPECT_EQ(order(t), (std::vector<qsizetype>{1, 0, 2, 3}));
 }
 
 TEST(MemoryTable, TextSortsTheWayTheLanguageDoes)

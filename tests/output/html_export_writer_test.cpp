@@ -34,6 +34,7 @@ class P(HTMLParser):
         if tag == 'tr': self.rows.append([a.get('class') or '-'])
         elif tag == 'td': self.cell = [a.get('class') or '']
         elif tag == 'img': self.cell.append('img:%s:%s:%s' % (a['src'], a['width'], a['height']))
+        elif tag == 'br' and self.cell is not None: self.cell.append('<br>')
     def handle_data(self, data):
         if self.cell is not None: self.cell.append(data)
     def handle_endtag(self, tag):
@@ -292,6 +293,25 @@ TEST(HtmlExport, WritesCellsPicturesAndNoRowIdentifier)
         QStringList({"-|header>name|header>qty|header>price|header>when|header>ok|header>ratio",
                      "-|apple|\u00a0|-$0.50|\u00a0|False|1E+20",
                      "-|pear|3|$1,234.50|3/1/2014 13:05:09.120|True|0.25"}));
+}
+
+TEST(HtmlExport, KeepsTheLineBreaksOfValues)
+{
+    if (!havePython())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    MemoryTable t;
+    t.setFields({FieldDef::of("m", FieldType::Memo)});
+    for (const char16_t *v : {u"call first,\r\nthen <write>", u"a\nb\rc\n", u"\r\n\r\n"})
+        t.setText(t.appendRow(), 0, v);
+    const QString page = dir.filePath("page.html");
+    ASSERT_TRUE(HtmlExportWriter().write(t, page, {"<body></body>"}).ok());
+    EXPECT_EQ(htmlRows(readFile(page)),
+              QStringList({"-|header>m", "-|call first,<br>then <write>", "-|a<br>b<br>c<br>",
+                           "-|<br><br>"}));
+    // Each cell still stands on a line of its own.
+    const QByteArray bytes = readFile(page);
+    EXPECT_TRUE(bytes.contains("  <td>a<br>b<br>c<br></td>\r\n")) << bytes.toStdString();
 }
 
 TEST(HtmlCharset, FindsTheDeclarationAsABrowserPrescanDoes)

@@ -69,29 +69,32 @@ TEST(DataSetTableModel, ServesCellsInDisplayOrderWithMemoText)
     EXPECT_EQ(m.rowIdentifierAt(4), -1);
 }
 
-TEST(DataSetTableModel, SortsOnlySortableTypes)
+TEST(DataSetTableModel, SortsEveryColumnByItsValue)
 {
-    const struct {
-        FieldType type;
-        bool sortable;
-    } cases[] = {
-        {FieldType::String, true},     {FieldType::WideString, true}, {FieldType::SmallInt, true},
-        {FieldType::Integer, true},    {FieldType::LargeInt, true},   {FieldType::Date, true},
-        {FieldType::DateTime, true},   {FieldType::Float, false},     {FieldType::Currency, false},
-        {FieldType::BCD, false},       {FieldType::Boolean, false},   {FieldType::Time, false},
-        {FieldType::AutoInc, false},   {FieldType::Blob, false},      {FieldType::Memo, false},
-        {FieldType::WideMemo, false},  {FieldType::Word, false},      {FieldType::FixedChar, false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(DataSetTableModel::isSortableType(c.type), c.sortable)
-            << fieldTypeName(c.type).toStdString();
+    for (int type = 0; type < kFieldTypeCount; ++type) {
+        const auto t = static_cast<FieldType>(type);
+        EXPECT_EQ(DataSetTableModel::isSortableType(t), storageClass(t) != StorageClass::None)
+            << fieldTypeName(t).toStdString();
+    }
 
     MemoryTable t = samplePackageTable();
     DataSetTableModel m;
     m.setTable(&t);
-    for (int field : {Price, Memo, Flag}) {
-        m.sort(m.columnOfField(field), Qt::DescendingOrder);
-        EXPECT_FALSE(t.isOrdered()) << "field " << field;
+    const struct {
+        int field;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        // By value: as text "12" would come before "3.75".
+        {Price, Qt::AscendingOrder, {"0.25", "1.5", "3.75", "12"}},
+        {Price, Qt::DescendingOrder, {"12", "3.75", "1.5", "0.25"}},
+        {Flag, Qt::AscendingOrder, {"False", "False", "True", "True"}},
+        {Memo, Qt::AscendingOrder, {"", "a much longer memo text", "first memo", "m2"}},
+        {Memo, Qt::DescendingOrder, {"m2", "first memo", "a much longer memo text", ""}},
+    };
+    for (const auto &c : cases) {
+        m.sort(m.columnOfField(c.field), c.order);
+        EXPECT_EQ(column(m, m.columnOfField(c.field)), c.expected) << "field " << c.field;
     }
 }
 

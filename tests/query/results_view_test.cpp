@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,30 @@ QStringList captionsOnScreen(const ResultsView &v)
 int columnOf(const ResultsView &v, int field)
 {
     return v.model()->columnOfField(field);
+}
+
+/// A real mouse click on the middle of a header section.
+void clickHeader(ResultsView &v, int column)
+{
+    QHeaderView *header = v.grid()->horizontalHeader();
+    v.grid()->scrollTo(v.model()->index(0, column));
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+/// Whether the header paints a section's caption without cutting it, its sort arrow beside it:
+/// the label rectangle the style gives the caption, as the header's painting asks for it.
+bool captionFitsBesideArrow(const QHeaderView &header, int column)
+{
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.rect = QRect(0, 0, header.sectionSize(column), header.height());
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.text = header.model()->headerData(column, Qt::Horizontal).toString();
+    const QRect label = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    return header.fontMetrics().horizontalAdvance(option.text) <= label.width();
 }
 
 struct EventRecorder : QObject {
@@ -89,32 +115,68 @@ TEST(ResultsView, RefusesAPackageTableWithoutIdentifier)
     EXPECT_EQ(v.rowCount(), 4) << "the view keeps what it showed";
 }
 
-TEST(ResultsView, HeaderClicksSortSortableColumnsAndRebuildRowIds)
+TEST(ResultsView, HeaderClicksSortEveryColumnAndRebuildRowIds)
 {
     ResultsView v;
     ASSERT_TRUE(v.loadFromPackageTable(samplePackageTable(), QString(), QString()));
+    v.resize(900, 300);
+    v.show();
     QHeaderView *header = v.grid()->horizontalHeader();
     const int born = columnOf(v, Born);
 
-    Q_EMIT header->sectionClicked(born); // ascending: NULL first
+    clickHeader(v, born); // ascending: NULL first
     EXPECT_EQ(rowIds(v), (std::vector<qint64>{14, 12, 11, 13}));
-    Q_EMIT header->sectionClicked(born); // descending
+    clickHeader(v, born); // descending
     EXPECT_EQ(rowIds(v), (std::vector<qint64>{13, 11, 12, 14}));
     EXPECT_EQ(v.rowIdAt(3), 14) << "the last row has its identifier";
     EXPECT_EQ(header->sortIndicatorSection(), born);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(v.sortMarkedField(), Born);
 
-    for (int field : {Price, Flag, Memo}) {
-        Q_EMIT header->sectionClicked(columnOf(v, field));
-        EXPECT_EQ(rowIds(v), (std::vector<qint64>{13, 11, 12, 14})) << "field " << field;
-        EXPECT_EQ(header->sortIndicatorSection(), born);
+    // Every other type sorts too, each starting ascending; ties keep their stored order.
+    const struct {
+        int field;
+        std::vector<qint64> ids;
+    } cases[] = {
+        {Price, {12, 11, 14, 13}}, // 0.25, 1.5, 3.75, 12: by value
+        {Flag, {12, 14, 11, 13}},  // False before True
+        {Memo, {13, 14, 11, 12}},  // NULL, then the texts in the language's order
+        {Name, {12, 14, 13, 11}},
+    };
+    for (const auto &c : cases) {
+        clickHeader(v, columnOf(v, c.field));
+        EXPECT_EQ(rowIds(v), c.ids) << "field " << c.field;
+        EXPECT_EQ(header->sortIndicatorSection(), columnOf(v, c.field));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
+}
 
-    // Another column starts ascending, and sorting is stable.
-    Q_EMIT header->sectionClicked(columnOf(v, Name));
-    EXPECT_EQ(rowIds(v), (std::vector<qint64>{12, 14, 13, 11}));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+TEST(ResultsView, TheSortedColumnKeepsItsCaptionWholeBesideTheArrow)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("id", FieldType::Integer), FieldDef::of("quantity", FieldType::Integer),
+                 FieldDef::of("credit_limit", FieldType::Currency),
+                 FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype r = t.appendRow();
+        t.setInt(r, 0, i);
+        t.setInt(r, 1, 3 - i);
+        t.setFloat(r, 2, 1000.5 * i);
+    }
+    ResultsView v;
+    ASSERT_TRUE(v.loadFromPackageTable(std::move(t), QString(), QString()));
+    v.resize(600, 300);
+    v.show();
+    QHeaderView *header = v.grid()->horizontalHeader();
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_TRUE(captionFitsBesideArrow(*header, column)) << "column " << column << " unsorted";
+        clickHeader(v, column);
+        EXPECT_TRUE(captionFitsBesideArrow(*header, column)) << "column " << column;
+        // A layout file may make the column narrower than its caption: the sort mark widens it.
+        header->resizeSection(column, 12);
+        v.sortByField(v.model()->fieldAt(column), false);
+        EXPECT_TRUE(captionFitsBesideArrow(*header, column)) << "column " << column << " narrowed";
+    }
 }
 
 TEST(ResultsView, LoadFromDataSetDropsIdentifierColumnsAndNumbersRows)

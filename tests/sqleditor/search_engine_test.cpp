@@ -72,6 +72,24 @@ TEST(SearchEngineTest, ReplaceAllEndsAndCountsEachReplacement)
     }
 }
 
+TEST(SearchEngineTest, TellsNoFurtherMatchFromNoMatchAtAll)
+{
+    TextBuffer text(QStringLiteral("select Name\nfrom t"));
+    text.setCaret({1, 6});
+    EXPECT_FALSE(SearchEngine::find(text, QStringLiteral("name"), kForwards));
+    EXPECT_TRUE(SearchEngine::occurs(text, QStringLiteral("name"), kForwards))
+        << "past the caret only: the end was reached";
+    EXPECT_FALSE(SearchEngine::occurs(text, QStringLiteral("name"), {true, false, false, false}))
+        << "case sensitive: nowhere";
+    EXPECT_FALSE(SearchEngine::occurs(text, QStringLiteral("nam"), {false, true, false, false}))
+        << "whole words: nowhere";
+    EXPECT_FALSE(SearchEngine::occurs(text, QString(), kForwards));
+    text.setCaret({0, 0});
+    EXPECT_FALSE(SearchEngine::find(text, QStringLiteral("from"), kBackwards));
+    EXPECT_TRUE(SearchEngine::occurs(text, QStringLiteral("from"), kBackwards))
+        << "backwards from the start: the start was reached";
+}
+
 TEST(SearchEngineTest, RevealPutsTheMatchNearTheMiddleAndSelectsItAgain)
 {
     struct Case {

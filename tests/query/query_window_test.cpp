@@ -1,3 +1,4 @@
+#include "query/widgets/cell_content_panel.h"
 #include "query/widgets/query_window.h"
 
 #include "app/settings_store.h"
@@ -45,6 +46,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QLocale>
+#include <QScopeGuard>
+#include <QStyle>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -508,6 +512,60 @@ TEST_F(QueryWindowTest, NavigatorShowsWholeCaptionsAndKeepsTheCountsInView)
     }
 }
 
+TEST_F(QueryWindowTest, NavigatorCountsCarryDigitGroupingAndAreNeverCut)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QueryWindow &w = newWindow();
+    w.loadPackage(writeSamplePackage(), {});
+    setStatement(w, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                    "WHERE x < 1000000) SELECT x FROM c");
+    w.runQuery();
+    EXPECT_EQ(navigator(w).last(), "Data set (local SQL) | 1,000,000");
+    EXPECT_EQ(w.dataSetRowCounts().last(), 1000000) << "the wizards get the number";
+
+    auto *list = child<QTreeWidget>(w, "lvNavigator");
+    QHeaderView *header = list->header();
+    const QStyle *style = list->style();
+    const int cellMargins =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int count = list->fontMetrics().horizontalAdvance(QStringLiteral("1,000,000"));
+    const int caption = header->fontMetrics().horizontalAdvance(QStringLiteral("Rows")) +
+                        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    auto *splitter = child<QSplitter>(w, "splMain");
+    for (int panel : {400, 150, 60}) {
+        SCOPED_TRACE(panel);
+        splitter->setSizes({w.width() - panel, panel});
+        QCoreApplication::processEvents();
+        EXPECT_GE(header->sectionSize(1), count + cellMargins);
+        EXPECT_GE(header->sectionSize(1), caption);
+    }
+}
+
+TEST_F(QueryWindowTest, TheImageViewerShowsTheWholeTextOfCellsWithoutAPicture)
+{
+    QueryWindow &w = newWindow();
+    w.loadPackage(writeSamplePackage(), {});
+    setStatement(w, "SELECT 'call first,' || char(10) || 'then write' AS memo, 42 AS n");
+    w.runQuery();
+    ResultsView *local = view(w, 3);
+    CellContentPanel *panel = w.cellContent();
+    auto *text = child<QPlainTextEdit>(w, "mmCellText");
+    local->gotoCell(0, 0);
+    EXPECT_TRUE(panel->isShowingText());
+    EXPECT_EQ(text->toPlainText(), "call first,\nthen write");
+    local->gotoCell(1, 0);
+    EXPECT_EQ(text->toPlainText(), "42");
+
+    // A picture still shows as a picture.
+    ResultsView *fruit = view(w, 1);
+    pages(w)->setCurrentWidget(fruit);
+    fruit->gotoCell(Pic, 1);
+    EXPECT_FALSE(panel->isShowingText());
+    EXPECT_TRUE(w.binaryViewer()->isPicture());
+}
+
 TEST_F(QueryWindowTest, SelectedCellsDriveTheNotesAndTheImageViewer)
 {
     QueryWindow &w = newWindow();
@@ -766,7 +824,7 @@ TEST_F(QueryWindowTest, LongTablesReportTheirProgress)
     w.loadPackage(path("big.rcb"), {});
     EXPECT_EQ(progress.events, QStringList({"begin 1", "unpacking", "total 70000", "data set 0 ds1",
                                             "rows 65536", "rows 70000", "end"}));
-    EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | 70000"}));
+    EXPECT_EQ(navigator(w), QStringList({"Data set 1 (package) | " + QLocale().toString(70000)}));
 }
 
 TEST_F(QueryWindowTest, CancellingStopsReadingKeepsWhatWasReadAndSaysSo)

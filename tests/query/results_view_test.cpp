@@ -1,3 +1,5 @@
+#include "query/cell_value_tip.h"
+#include "query/widgets/header_caption_width.h"
 #include "query/widgets/results_view.h"
 
 #include "query/data_set_table_model.h"
@@ -12,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace rowcrate;
@@ -177,6 +183,54 @@ TEST(ResultsView, TheSortedColumnKeepsItsCaptionWholeBesideTheArrow)
         v.sortByField(v.model()->fieldAt(column), false);
         EXPECT_TRUE(captionFitsBesideArrow(*header, column)) << "column " << column << " narrowed";
     }
+}
+
+TEST(ResultsView, CutValuesShowWholeInTheirTooltipBoundedAndLiteral)
+{
+    MemoryTable t;
+    t.setFields({FieldDef::of("m", FieldType::Memo),
+                 FieldDef::of("SQLROWSUNIQUEIDENTIFIER", FieldType::AutoInc)});
+    const QString longValue(20000, u'x');
+    const QString values[] = {"short", "call first,\nthen write", "<b>bold?</b>\r\nno", longValue,
+                              "noted"};
+    for (const QString &value : values) {
+        const qsizetype row = t.appendRow();
+        t.setText(row, 0, value);
+        t.setInt(row, 1, row + 1);
+    }
+    ResultsView v;
+    ASSERT_TRUE(v.loadFromPackageTable(std::move(t), QString(), QString()));
+    ResultsViewHooks hooks;
+    hooks.cellHint = [](qint64 rowId, int) {
+        return rowId == 5 ? QStringLiteral("a note") : QString();
+    };
+    v.setHooks(hooks);
+    v.grid()->horizontalHeader()->resizeSection(0, 200);
+    v.resize(500, 400);
+    v.show();
+
+    const auto tipAt = [&v](int row) {
+        QToolTip::hideText();
+        const QRect cell = v.grid()->visualRect(v.model()->index(row, 0));
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        v.grid()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(v.grid()->viewport(), &help);
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        return QToolTip::isVisible() ? shown.toPlainText() : QString();
+    };
+    EXPECT_EQ(tipAt(0), "") << "a value the cell shows whole needs no tooltip";
+    EXPECT_EQ(tipAt(1), "call first,\nthen write");
+    EXPECT_EQ(tipAt(2), "<b>bold?</b>\nno") << "markup is shown as it is";
+    const QString bounded = tipAt(3);
+    EXPECT_EQ(bounded.size(), CellValueTip::kMaxChars + 1);
+    EXPECT_TRUE(bounded.endsWith(u'\u2026'));
+    EXPECT_EQ(tipAt(4), "a note") << "a cell note keeps the tooltip";
+
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QString::number(i);
+    EXPECT_EQ(CellValueTip::bounded(lines.join(u'\n')).count(u'\n'), CellValueTip::kMaxLines - 1);
 }
 
 TEST(ResultsView, LoadFromDataSetDropsIdentifierColumnsAndNumbersRows)
@@ -371,12 +425,15 @@ TEST(ResultsView, SizesColumnsToTheirWidestText)
     const QFontMetrics cells(v.grid()->font());
     ASSERT_GT(cells.horizontalAdvance(QString(40, u'W')),
               cells.horizontalAdvance(QString(59, u'i')));
-    const QFontMetrics captions(v.grid()->horizontalHeader()->font());
     const int extra = 2 * (v.grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 5;
+    QHeaderView *header = v.grid()->horizontalHeader();
     for (int c = 0; c < 2; ++c) {
-        int widest = captions.horizontalAdvance(source.field(c).name);
+        int widest = 0;
         for (int r = 0; r < 500; ++r)
             widest = std::max(widest, cells.horizontalAdvance(source.displayText(r, c)));
-        EXPECT_EQ(v.grid()->horizontalHeader()->sectionSize(c), widest + extra) << "column " << c;
+        // The caption counts with room for a sort arrow beside it.
+        const int caption = captionWidthBesideSortArrow(*header, source.field(c).name);
+        EXPECT_EQ(header->sectionSize(c), std::max(widest + extra, caption)) << "column " << c;
+        EXPECT_TRUE(captionFitsBesideArrow(*header, c)) << "column " << c;
     }
 }

@@ -2,7 +2,9 @@
 
 #include "app/data_set_candidate.h"
 #include "app/widgets/main_window_commands.h"
+#include "app/widgets/main_window_states.h"
 #include "app/widgets/query_window_base.h"
+#include "core/freed_memory.h"
 #include "dialogs/question_service.h"
 
 #include <QAction>
@@ -10,26 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace rowcrate
 {
-
-namespace
-{
-
-/// Hands the heap pages freed with a window's tables back to the system, so a closed window
-/// gives its memory back and does not only leave it for the next one.
-void releaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 QueryWindowCloser::QueryWindowCloser(QTabWidget *pages, WindowAt windowAt, QObject *parent)
     : QObject(parent), m_pages(pages), m_windowAt(std::move(windowAt))
@@ -98,7 +82,10 @@ bool QueryWindowCloser::confirmClose(int index)
         QList<std::optional<QList<qint64>>> perTab;
         for (int i = 0; i < m_pages->count(); ++i)
             perTab.append(i == index ? std::optional(window->dataSetRowCounts()) : std::nullopt);
-        m_commands->createPackage(DataSetCandidate::collect(perTab), m_pages);
+        QList<DataSetCandidate> candidates = DataSetCandidate::collect(perTab);
+        for (DataSetCandidate &c : candidates)
+            c.packageFile = MainWindowStates::packageFileOf(*m_pages, c.queryWindow - 1);
+        m_commands->createPackage(candidates, m_pages);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -112,7 +113,7 @@ ResultsView *DataDisplayController::showValueCounts(ResultsView &source, int fie
     if (made)
         addNavigatorEntry(m_pages->tabText(tab).trimmed(), view->rowCount(), tab);
     else if (QTreeWidgetItem *item = m_navigator->topLevelItem(tab))
-        item->setText(1, QString::number(view->rowCount()));
+        setNavigatorCount(item, view->rowCount());
     m_pages->setCurrentIndex(tab);
     Q_EMIT valueCountsShown(view);
     return view;
@@ -138,10 +139,19 @@ bool DataDisplayController::addPackageDataSet(int position, MemoryTable table,
 
 void DataDisplayController::addNavigatorEntry(const QString &caption, qsizetype rows, int at)
 {
-    auto *item = new QTreeWidgetItem({caption, QString::number(rows)});
+    auto *item = new QTreeWidgetItem({caption});
+    setNavigatorCount(item, rows);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     const int count = m_navigator->topLevelItemCount();
     m_navigator->insertTopLevelItem(at < 0 ? count : std::min(at, count), item);
+}
+
+void DataDisplayController::setNavigatorCount(QTreeWidgetItem *item, qsizetype rows)
+{
+    // Shown with the user's digit grouping; the number itself rides along for the wizards.
+    item->setText(1, QLocale().toString(static_cast<qlonglong>(rows)));
+    item->setData(1, Qt::UserRole, static_cast<qlonglong>(rows));
+    fitNavigatorRows();
 }
 
 void DataDisplayController::hideMessagesTab()
@@ -169,10 +179,11 @@ void DataDisplayController::fitNavigatorRows()
 {
     QHeaderView *header = m_navigator->header();
     const int room = m_navigator->viewport()->width() - header->sectionSize(0);
+    // The widest count and the caption are never cut; the captions' column gives way first.
     const int needed =
         std::max(static_cast<QAbstractItemView *>(m_navigator)->sizeHintForColumn(1),
                  header->sectionSizeHint(1));
-    header->resizeSection(1, std::clamp(room, std::min(needed, m_rowsWidth), m_rowsWidth));
+    header->resizeSection(1, std::max(needed, std::min(room, m_rowsWidth)));
 }
 
 bool DataDisplayController::eventFilter(QObject *watched, QEvent *event)
@@ -224,7 +235,7 @@ bool DataDisplayController::showLocalSqlResult(const MemoryTable &result, QStrin
     if (found.isEmpty())
         addNavigatorEntry(caption, view->rowCount(), tab);
     else
-        found.first()->setText(1, QString::number(view->rowCount()));
+        setNavigatorCount(found.first(), view->rowCount());
 
     const int messages = findMessagesTab();
     if (messages >= 0)
@@ -274,7 +285,7 @@ std::vector<qint64> DataDisplayController::dataSetRowCounts() const
 {
     std::vector<qint64> counts;
     for (int k = 0; k < m_navigator->topLevelItemCount(); ++k)
-        counts.push_back(m_navigator->topLevelItem(k)->text(1).toLongLong());
+        counts.push_back(m_navigator->topLevelItem(k)->data(1, Qt::UserRole).toLongLong());
     return counts;
 }
 

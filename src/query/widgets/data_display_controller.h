@@ -12,6 +12,7 @@
 class QAction;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace rowcrate {
 
@@ -112,6 +113,7 @@ protected:
 private:
     /// Entry `at` (appended when -1 or beyond the end), so entries keep the tabs' order.
     void addNavigatorEntry(const QString &caption, qsizetype rows, int at = -1);
+    void setNavigatorCount(QTreeWidgetItem *item, qsizetype rows);
     void connectViewCommands(ResultsView *view);
 
     struct ValueCountsTab {

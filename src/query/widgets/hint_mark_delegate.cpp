@@ -2,8 +2,14 @@
 
 #include "query/data_set_table_model.h"
 
+#include "query/cell_value_tip.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
+#include <QToolTip>
 
 namespace rowcrate {
 
@@ -36,6 +42,28 @@ void HintMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setBrush(QColor(0xd0, 0x20, 0x20));
     painter->drawPolygon(triangle);
     painter->restore();
+}
+
+bool HintMarkDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid() ||
+        !index.data(Qt::ToolTipRole).toString().isEmpty())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QStyle *style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = option.rect.width() - 2 * margin;
+    if (text.isEmpty() ||
+        !CellValueTip::isCut(text, item.fontMetrics.horizontalAdvance(text), room)) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), CellValueTip::toolTip(text), view->viewport(),
+                       option.rect);
+    return true;
 }
 
 } // namespace rowcrate

@@ -11,6 +11,9 @@ namespace rowcrate {
 /// With the NULL marker on, a NULL cell (DataSetTableModel::NullRole) shows
 /// "NULL" in italics in the palette's placeholder colour, so it cannot be taken
 /// for empty text; off (the default) it shows nothing, like empty text.
+///
+/// A cell with a hint shows the hint as its tooltip; any other cell whose text the grid cuts
+/// (too wide, or more than one line) shows its whole value (CellValueTip).
 class HintMarkDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
+  bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) override;
 
 protected:
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -4,6 +4,7 @@
 #include "app/widgets/app_icons.h"
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/page_control.h"
+#include "core/freed_memory.h"
 #include "core/row_identifier.h"
 #include "core/widgets/scoped_busy_cursor.h"
 #include "core/widgets/scoped_updates_suspended.h"
@@ -15,8 +16,8 @@
 #include "query/cell_notes_export.h"
 #include "query/current_statement.h"
 #include "query/data_set_table_model.h"
-#include "query/large_object.h"
 #include "query/load_progress.h"
+#include "query/widgets/cell_content_panel.h"
 #include "query/widgets/notes_panel.h"
 #include "query/widgets/query_progress_dialog.h"
 #include "query/widgets/results_output.h"
@@ -126,7 +127,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
 
     m_notes->outlinePages()->setMinimumHeight(m_pnlNotes->headerHeight());
     applyLayout(m_settings.loadQueryWindowLayout());
-    m_binaryViewer->clearContent();
+    m_cellContent->clear();
     updateResultsActions();
 
     for (QSplitter *splitter : {m_splMain, m_splSql, m_splRight, m_notes->splitter()})
@@ -343,7 +344,8 @@ QWidget *QueryWindow::buildRightPanel()
     toolBar->addAction(m_binaryViewer->openAction());
     toolBar->addAction(m_binaryViewer->saveAction());
     m_pnlHexViewer->bodyLayout()->addWidget(toolBar);
-    m_pnlHexViewer->bodyLayout()->addWidget(m_binaryViewer, 1);
+    m_cellContent = new CellContentPanel(m_binaryViewer);
+    m_pnlHexViewer->bodyLayout()->addWidget(m_cellContent, 1);
 
     m_splRight = makeSplitter(Qt::Vertical, "splRight");
     m_splRight->addWidget(m_pnlResultsList);
@@ -428,20 +430,14 @@ void QueryWindow::showCurrentCellContent()
     if (view)
         showCellContent(view, view->selectedColumn(), view->grid()->currentIndex().row());
     else
-        m_binaryViewer->clearContent();
+        m_cellContent->clear();
 }
 
 void QueryWindow::showCellContent(ResultsView *view, int field, qsizetype row)
 {
     if (m_packageLoading || view != currentResultsView())
         return;
-    const MemoryTable &table = view->memData();
-    if (field < 0 || field >= table.fieldCount() || row < 0 || row >= table.rowCount() ||
-        !LargeObject::isLargeObjectType(table.field(field).type)) {
-        m_binaryViewer->clearContent();
-        return;
-    }
-    m_binaryViewer->showContent(LargeObject::cellBytes(table, table.rowAt(row), field));
+    m_cellContent->showCell(view->memData(), row, field);
 }
 
 ResultsViewHooks QueryWindow::hooksFor(ResultsView *view)
@@ -720,6 +716,8 @@ void QueryWindow::readPackage(const QString &fileName, const QByteArray &passwor
         return;
     }
     if (result.status == PackageReader::Status::Cancelled) {
+        // The half-read table is gone; its pages need not wait for the window to close.
+        releaseFreedMemory();
         // Like a failed read: the data sets read stay, the rest of the package is not loaded.
         m_registry->showQueryError(tr("Loading was cancelled: %1 of %2 data sets were read.")
                                        .arg(dataSetsRead)

@@ -22,6 +22,7 @@ class QsciScintilla;
 namespace rowcrate
 {
 
+class CellContentPanel;
 class HeaderPanel;
 class LoadProgress;
 class MessageService;
@@ -136,6 +137,7 @@ class QueryWindow : public QueryWindowBase
     DataDisplayController &registry() const { return *m_registry; }
     NotesPanel *notesPanel() const { return m_notes; }
     BinaryViewer *binaryViewer() const { return m_binaryViewer; }
+    CellContentPanel *cellContent() const { return m_cellContent; }
     QsciScintilla *sqlEditorControl() const { return m_sqlEditor; }
     QAction *printAction() const { return m_printAction; }
     QAction *exportAction() const { return m_exportAction; }
@@ -199,6 +201,7 @@ class QueryWindow : public QueryWindowBase
     QTreeWidget *m_navigator = nullptr;
     NotesPanel *m_notes = nullptr;
     BinaryViewer *m_binaryViewer = nullptr;
+    CellContentPanel *m_cellContent = nullptr;
     QLabel *m_lblConnections = nullptr;
     QComboBox *m_connections = nullptr;
     QLabel *m_imgDb = nullptr;

@@ -12,6 +12,7 @@
 #include "query/row_filter_scan.h"
 #include "query/widgets/filter_bar.h"
 #include "query/widgets/grid_commands.h"
+#include "query/widgets/header_caption_width.h"
 #include "query/widgets/hint_mark_delegate.h"
 #include "query/widgets/profile_view.h"
 #include "sqleditor/widgets/qscintilla.h"
@@ -364,7 +365,6 @@ void ResultsView::resetColumns()
         header->moveSection(header->visualIndex(column), column);
     }
     const QFontMetrics cells(m_grid->font());
-    const QFontMetrics captions(header->font());
     const int extra = 2 * cellMargin() + 5;
     // Digits are wider than the average letter in most faces, and dates and numbers are all
     // digits: a date column sized by the average would cut its own text.
@@ -372,9 +372,9 @@ void ResultsView::resetColumns()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef &def = m_data.field(m_model->fieldAt(c));
         const int chars = DefaultColumnWidth::characters(def);
-        const int width = std::max(chars * charWidth,
-                                   captions.horizontalAdvance(def.label()));
-        header->resizeSection(c, width + extra);
+        const int width =
+            std::max(chars * charWidth + extra, captionWidthBesideSortArrow(*header, def.label()));
+        header->resizeSection(c, width);
     }
     showSortMark();
 }
@@ -499,6 +499,10 @@ void ResultsView::showSortMark()
     }
     const bool ascending = m_sortAscending[static_cast<size_t>(m_sortedField)];
     header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // A layout may have made the column narrower than its caption: the arrow would cut it.
+    const int whole = captionWidthBesideSortArrow(*header, m_data.field(m_sortedField).label());
+    if (header->sectionSize(column) < whole)
+        header->resizeSection(column, whole);
 }
 
 ColumnLayout ResultsView::columnLayout() const
@@ -606,16 +610,16 @@ int ResultsView::contentWidth(int column) const
 {
     const QHeaderView *header = m_grid->horizontalHeader();
     const QFontMetrics cells(m_grid->font());
-    const QFontMetrics captions(header->font());
     ColumnContentScanner::GlyphWidths glyphs;
     for (char16_t c = 0; c < glyphs.ascii.size(); ++c)
         glyphs.ascii[c] = cells.horizontalAdvance(QChar(c));
     glyphs.other = cells.horizontalAdvance(QChar(u'W'));
     const int field = m_model->fieldAt(column);
-    int widest = captions.horizontalAdvance(m_data.field(field).label());
+    int widest = 0;
     for (qsizetype row : ColumnContentScanner::longestRows(m_data, field, kMeasuredTexts, &glyphs))
         widest = std::max(widest, cells.horizontalAdvance(m_data.displayText(row, field)));
-    return widest + 2 * cellMargin() + 5;
+    return std::max(widest + 2 * cellMargin() + 5,
+                    captionWidthBesideSortArrow(*header, m_data.field(field).label()));
 }
 
 void ResultsView::sizeColumnsToContent()

@@ -266,8 +266,11 @@ TEST_F(NotesPanelTest, CtrlNAndToggleFocusMoveBetweenEditorAndGrid)
     grid->setFocus();
     ASSERT_TRUE(grid->hasFocus());
 
+    editor()->setPlainText("call first,\nthen write");
     panel.toggleFocus(grid);
     EXPECT_TRUE(editor()->hasFocus());
+    type(editor(), " x");
+    EXPECT_EQ(editor()->toPlainText(), "call first,\nthen write x") << "typing adds at the end";
     panel.toggleFocus(grid);
     EXPECT_TRUE(grid->hasFocus());
     panel.toggleFocus(nullptr);

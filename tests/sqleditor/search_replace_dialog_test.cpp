@@ -241,6 +241,31 @@ TEST_F(SearchReplaceDialogTest, FindSelectsTheMatchAndBringsItNearTheMiddle)
     EXPECT_EQ(line, 149);
 }
 
+TEST_F(SearchReplaceDialogTest, AFindWithoutMatchSaysWhyInTheStatusLine)
+{
+    editor->setText(QStringLiteral("select Name\nfrom t"));
+    SearchReplaceDialog &d = dialog();
+    d.openFor(editor);
+    const struct {
+        int line, index;
+        bool backwards;
+        const char *find;
+        const char *status;
+    } cases[] = {
+        {0, 0, false, "zzz", "\"zzz\" not found"},
+        {0, 0, false, "NAME", ""},
+        {1, 2, false, "name", "End of the text reached, no further match"},
+        {0, 3, true, "from", "Start of the text reached, no further match"},
+        {0, 3, true, "<t>", "\"<t>\" not found"},
+    };
+    for (const auto &c : cases) {
+        editor->setCursorPosition(c.line, c.index);
+        box("cbSearchBackwards")->setChecked(c.backwards);
+        searchFor(QString::fromUtf8(c.find));
+        EXPECT_EQ(status(), QString::fromUtf8(c.status)) << c.find;
+    }
+}
+
 TEST_F(SearchReplaceDialogTest, ReplaceAllShowsTheCountAndIsOneUndoStep)
 {
     editor->setText(QStringLiteral("a b a\nä a"));

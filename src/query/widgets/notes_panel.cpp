@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -164,6 +165,8 @@ void NotesPanel::rebuildOutline()
 void NotesPanel::toggleFocus(QWidget *grid)
 {
     if (!m_editor->hasFocus()) {
+        // Typing adds to the note, not in front of it.
+        m_editor->moveCursor(QTextCursor::End);
         m_editor->setFocus(Qt::ShortcutFocusReason);
         return;
     }

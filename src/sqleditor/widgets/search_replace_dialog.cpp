@@ -213,7 +213,8 @@ void SearchReplaceDialog::search()
     const QString replacement = m_textToReplace->currentText();
     EditorSearchTarget target(*m_editor);
     if (!m_replace->isChecked()) {
-        SearchEngine::findAndReveal(target, pattern, chosen);
+        if (!SearchEngine::findAndReveal(target, pattern, chosen) && !pattern.isEmpty())
+            m_status->setText(notFoundText(target, pattern, chosen));
     } else {
         const int count = target.replaceAll(pattern, replacement, chosen);
         m_status->setText(tr("%1 items replaced").arg(count));
@@ -221,6 +222,15 @@ void SearchReplaceDialog::search()
     }
     m_settings.addSearchText(pattern);
     reloadHistories(pattern, replacement);
+}
+
+QString SearchReplaceDialog::notFoundText(const SearchTarget &target, const QString &pattern,
+                                          const SearchOptions &options) const
+{
+    if (!SearchEngine::occurs(target, pattern, options))
+        return tr("\"%1\" not found").arg(pattern);
+    return options.backwards ? tr("Start of the text reached, no further match")
+                             : tr("End of the text reached, no further match");
 }
 
 void SearchReplaceDialog::reloadHistories(const QString &usedFind, const QString &usedReplace)

@@ -16,6 +16,7 @@ namespace rowcrate
 {
 
 class HeaderPanel;
+class SearchTarget;
 class SettingsStore;
 
 /**
@@ -23,7 +24,8 @@ class SettingsStore;
  * hidden by "Close". It works on one SQL editor at a time, the one it was last opened for; that
  * reference lapses by itself when the editor is destroyed.
  *
- * "Search" (or Enter) finds the next match and brings it into view, or with "replace with"
+ * "Search" (or Enter) finds the next match and brings it into view (none: the status line says
+ * whether the text is nowhere or the end, or start, was reached), or with "replace with"
  * replaces every match from the search's start on and shows "%d items replaced"; then the texts
  * go into their histories. "Close" (or Escape) hides the window and stores its position and
  * options; the caption's close box only hides it. Each time it is shown for an editor it takes
@@ -64,6 +66,10 @@ class SearchReplaceDialog : public QDialog
     void buildBottom(QWidget *parent);
     void closeAndStore();
     void reloadHistories(const QString &usedFind, const QString &usedReplace);
+    /// What the status line says when a find found nothing: the text is nowhere, or the search
+    /// reached the end (or start) of the text.
+    QString notFoundText(const SearchTarget &target, const QString &pattern,
+                         const SearchOptions &options) const;
     void placeOverOwner();
 
     SearchSettings m_settings;

@@ -166,8 +166,8 @@ start_viewer() {
     wait_for_window '^Open$' >/dev/null
     # No window manager runs: size the main window as a maximised one would be.
     local w
-    for w in $(xdotool search --name '^Rowcrate Viewer$'); do xdotool windowsize "$w" 1366 800; done
-    main_window=$(for w in $(xdotool search --name '^Rowcrate Viewer$'); do
+    for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do xdotool windowsize "$w" 1366 800; done
+    main_window=$(for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do
         if xprop -id "$w" WM_PROTOCOLS 2>/dev/null | grep -q _NET_WM_PING; then echo "$w"; fi
     done | head -1)
 }

@@ -22,7 +22,7 @@ set -euo pipefail
 viewer=$1 demo=$2 out=$3
 "$viewer" "$demo" &
 pid=$!
-xdotool search --sync --name '^Rowcrate Viewer$' >/dev/null
+xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' >/dev/null
 sleep 2
 # The third data set (products) has a noted cell with a picture.
 xdotool mousemove 400 337 click 1

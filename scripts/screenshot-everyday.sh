@@ -14,7 +14,7 @@ set -euo pipefail
 viewer=$1 demo=$2 out=$3
 HOME=$(mktemp -d) "$viewer" "$demo" &
 pid=$!
-xdotool search --sync --name '^Rowcrate Viewer$' >/dev/null
+xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' >/dev/null
 sleep 2
 xdotool mousemove 160 383 click 1
 xdotool mousemove 250 420 keydown shift click 1 keyup shift

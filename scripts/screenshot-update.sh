@@ -39,7 +39,7 @@ check_for_updates() {
     sleep 5
     xdotool key Escape # the start-up package dialog
     sleep 1
-    for w in $(xdotool search --name '^Rowcrate Viewer$'); do
+    for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do
         xdotool windowsize "$w" 1000 700
         xdotool windowmove "$w" 0 0
     done

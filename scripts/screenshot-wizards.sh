@@ -23,7 +23,7 @@ xdotool type --delay 20 "$root/examples/demo.rcb"
 xdotool key Return
 sleep 3
 # No window manager runs, so the first run's maximised state does not show: size it by hand.
-for w in $(xdotool search --name '^Rowcrate Viewer$'); do xdotool windowsize "$w" 1366 800; done
+for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do xdotool windowsize "$w" 1366 800; done
 sleep 1
 
 shoot() { # window title, file name

@@ -59,7 +59,7 @@ cat >"$work/open.sh" <<'INNER'
 set -euo pipefail
 work=$1
 xdg-open "$work/demo.rcb" &
-window=$(timeout 60 xdotool search --sync --name '^Rowcrate Viewer$' | head -n1)
+window=$(timeout 60 xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' | head -n1)
 pid=$(xdotool getwindowpid "$window")
 # Loaded: the viewer's table folder holds the package's first table file.
 for _ in $(seq 1 120); do

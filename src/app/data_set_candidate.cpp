@@ -12,7 +12,7 @@ DataSetCandidate::collect(const QList<std::optional<QList<qint64>>> &rowCountsPe
             continue;
         const QList<qint64> &counts = *rowCountsPerTab[tab];
         for (qsizetype j = 0; j < counts.size(); ++j)
-            candidates.append({static_cast<int>(tab + 1), static_cast<int>(j + 1), counts[j]});
+            candidates.append({static_cast<int>(tab + 1), static_cast<int>(j + 1), counts[j], {}});
     }
     return candidates;
 }

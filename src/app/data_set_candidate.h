@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -17,6 +18,8 @@ struct DataSetCandidate {
     int queryWindow = 0;
     int dataSet = 0;
     qint64 rowCount = 0;
+    /// The package file its query window was opened for; empty for other windows.
+    QString packageFile;
 
     bool operator==(const DataSetCandidate &) const = default;
 

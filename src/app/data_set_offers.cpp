@@ -1,24 +1,27 @@
 #include "app/data_set_offers.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace rowcrate
 {
 
-void DataSetOffers::add(int queryWindowId, int resultSetId, qint64 rowCount)
+void DataSetOffers::add(int queryWindowId, int resultSetId, qint64 rowCount,
+                        const QString &packageFile)
 {
     DataSetOffer row;
     row.id = static_cast<int>(m_rows.size()) + 1;
     row.queryWindowId = queryWindowId;
     row.resultSetId = resultSetId;
     row.rowCount = rowCount;
+    row.packageFile = packageFile;
     m_rows.push_back(row);
 }
 
 void DataSetOffers::add(const QList<DataSetCandidate> &candidates)
 {
     for (const DataSetCandidate &c : candidates)
-        add(c.queryWindow, c.dataSet, c.rowCount);
+        add(c.queryWindow, c.dataSet, c.rowCount, c.packageFile);
 }
 
 const DataSetOffer *DataSetOffers::find(int id) const
@@ -52,9 +55,13 @@ std::vector<DataSetOffer> DataSetOffers::selectedRows() const
     return out;
 }
 
-QString DataSetOffers::queryWindowCaption(int queryWindowId)
+QString DataSetOffers::queryWindowCaption(int queryWindowId, const QString &packageFile)
 {
-    return QCoreApplication::translate("DataSetOffers", "Query window %1").arg(queryWindowId);
+    const QString caption =
+        QCoreApplication::translate("DataSetOffers", "Query window %1").arg(queryWindowId);
+    if (packageFile.isEmpty())
+        return caption;
+    return caption + QStringLiteral(" (") + QFileInfo(packageFile).fileName() + QLatin1Char(')');
 }
 
 QString DataSetOffers::dataSetCaption(int resultSetId, qint64 rowCount)

@@ -17,6 +17,7 @@ struct DataSetOffer {
     int resultSetId = 0;   ///< 1-based data-set number within that window
     qint64 rowCount = 0;
     bool selected = false;
+    QString packageFile; ///< of its query window; empty when it holds no package
 };
 
 /**
@@ -27,7 +28,7 @@ struct DataSetOffer {
 class DataSetOffers
 {
   public:
-    void add(int queryWindowId, int resultSetId, qint64 rowCount);
+    void add(int queryWindowId, int resultSetId, qint64 rowCount, const QString &packageFile = {});
     void add(const QList<DataSetCandidate> &candidates);
 
     const std::vector<DataSetOffer> &rows() const { return m_rows; }
@@ -40,8 +41,9 @@ class DataSetOffers
     /// The marked rows in table order.
     std::vector<DataSetOffer> selectedRows() const;
 
-    /// "Query window %d".
-    static QString queryWindowCaption(int queryWindowId);
+    /// "Query window %d", followed by the package's file name in brackets when there is one
+    /// (two packages would otherwise read alike).
+    static QString queryWindowCaption(int queryWindowId, const QString &packageFile = {});
     /// "Data set %d (%d rows)".
     static QString dataSetCaption(int resultSetId, qint64 rowCount);
     /// "1 data set selected" for one, "%d data sets selected" otherwise.

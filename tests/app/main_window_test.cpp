@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -126,15 +127,21 @@ TEST_F(MainWindowTest, CommandsHaveTheirCaptionsShortcutsAndEnabledStates)
         {"actOptions", "Options", "", {}, true, true},
         {"actExit", "Exit", "Exit", {}, true, true},
         {"actRunQuery", "Run query", "Run query", QKeySequence(Qt::Key_F5), false, true},
+        // Nothing to write and nothing to search before a window holds something.
         {"actCreateResultsSetPackage",
          "Create Rowcrate package",
          "Create Rowcrate package",
          {},
-         true,
+         false,
          true},
-        {"actExportToDB", "Export to SQLite database", "Export to SQLite database", {}, true, true},
+        {"actExportToDB",
+         "Export to SQLite database",
+         "Export to SQLite database",
+         {},
+         false,
+         true},
         {"actSearchReplace", "Search/replace", "Search/replace", QKeySequence(Qt::CTRL | Qt::Key_F),
-         true, true},
+         false, true},
         {"actHelpContents", "Contents", "Contents", {}, true, true},
         {"actCheckForUpdates", "Check for updates", "Check for updates", {}, true, true},
         {"actAbout", "About", "About", {}, true, true},
@@ -152,13 +159,16 @@ TEST_F(MainWindowTest, CommandsHaveTheirCaptionsShortcutsAndEnabledStates)
         EXPECT_EQ(command->isEnabled(), c.enabledWhenShown);
     }
 
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer"));
+
+    factory.setup = [](FakeQueryWindow &w) { w.rowCounts = {3}; };
     opener.openPackage(*window, makeFile(QStringLiteral("a.rcb")));
     for (const auto &c : commandsTable)
         EXPECT_EQ(action(c.name)->isEnabled(), c.enabledAfterPackage) << c.name;
 
     EXPECT_FALSE(action("actNewConnection")->isVisible());
     EXPECT_FALSE(action("actNewQueryWindow")->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer - a.rcb"));
 }
 
 TEST_F(MainWindowTest, MenusListTheCommandsInOrder)
@@ -183,29 +193,45 @@ TEST_F(MainWindowTest, MenusListTheCommandsInOrder)
                                                    "Send a support request", "-", "About"}));
 }
 
-TEST_F(MainWindowTest, RunQuerySetsTheOutputCommandsFromTheActiveWindow)
+TEST_F(MainWindowTest, OutputCommandsFollowTheDataSetsOfEveryWindow)
 {
     shownWindow();
     QAction *create = action("actCreateResultsSetPackage");
     QAction *exportToDb = action("actExportToDB");
+    const auto both = [&] {
+        EXPECT_EQ(create->isEnabled(), exportToDb->isEnabled());
+        return create->isEnabled();
+    };
+    window->runQuery(); // no tab: nothing runs
+    EXPECT_FALSE(both());
 
-    // No tab: nothing runs and nothing changes.
-    window->runQuery();
-    EXPECT_TRUE(create->isEnabled());
+    // A script window holds no data set; closed, and a package opened, the commands come on
+    // without any query being run.
+    window->loadScriptFile(makeFile(QStringLiteral("q.sql")));
+    EXPECT_FALSE(both());
+    ASSERT_TRUE(window->closeQueryWindow(0));
+    QCoreApplication::processEvents();
+    factory.setup = [](FakeQueryWindow &w) { w.rowCounts = {4, 2}; };
+    opener.openPackage(*window, makeFile(QStringLiteral("p.rcb")));
+    EXPECT_TRUE(both());
 
-    // A window opened for a script has no data set: both output commands go off.
-    factory.setup = [](FakeQueryWindow &w) { w.visibleDataSet = false; };
+    // Running a query in a script window leaves them on while another window holds data sets.
+    factory.setup = {};
     window->newQueryWindow({}, {});
-    action("actRunQuery")->setEnabled(true);
-    action("actRunQuery")->trigger();
-    EXPECT_EQ(factory.created[0]->runs, 1);
-    EXPECT_FALSE(create->isEnabled());
-    EXPECT_FALSE(exportToDb->isEnabled());
+    window->runQuery();
+    EXPECT_EQ(factory.created.last()->runs, 1);
+    EXPECT_TRUE(both());
 
-    factory.created[0]->visibleDataSet = true;
-    action("actRunQuery")->trigger();
-    EXPECT_TRUE(create->isEnabled());
-    EXPECT_TRUE(exportToDb->isEnabled());
+    // Closing the package's window takes them off; a query that brings a result back puts
+    // them on again.
+    ASSERT_TRUE(window->closeQueryWindow(0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(both());
+    factory.created.last()->rowCounts = {1};
+    window->runQuery();
+    EXPECT_TRUE(both());
+    window->closeAllQueryWindows();
+    EXPECT_FALSE(both());
 }
 
 TEST_F(MainWindowTest, F5RunsTheQueryOnceWhetherOrNotTheCommandIsEnabled)
@@ -278,6 +304,12 @@ TEST_F(MainWindowTest, QueryWindowTabsAreNumberedAndPictured)
     EXPECT_EQ(pages()->tabText(1), QStringLiteral("Query window 2 (package)"));
     EXPECT_EQ(pages()->currentIndex(), 1);
     EXPECT_EQ(window->activeQueryWindow(), factory.created[1]);
+    // The captions stay; the tooltip and the title tell the packages apart.
+    EXPECT_EQ(pages()->tabToolTip(0), QDir::toNativeSeparators(first));
+    EXPECT_EQ(pages()->tabToolTip(1), QDir::toNativeSeparators(second));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer - two.rcb"));
+    pages()->setCurrentIndex(0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer - one.rcb"));
     EXPECT_EQ(factory.created[1]->packageFile, second);
     EXPECT_EQ(factory.created[1]->packagePassword, QByteArray("secret"));
     EXPECT_EQ(window->recentPackages().items(), QStringList({second, first}));
@@ -293,6 +325,8 @@ TEST_F(MainWindowTest, QueryWindowTabsAreNumberedAndPictured)
     window->loadScriptFile(script);
     ASSERT_EQ(pages()->count(), 1);
     EXPECT_EQ(pages()->tabText(0), QStringLiteral("Query window 1"));
+    EXPECT_TRUE(pages()->tabToolTip(0).isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rowcrate Viewer"));
     EXPECT_EQ(pages()->tabIcon(0).pixmap(16).toImage(),
               AppIcons::pixmap(AppIcons::Picture::QueryWindow, 16).toImage());
     EXPECT_EQ(factory.created.last()->scripts, QStringList{script});
@@ -449,8 +483,13 @@ TEST_F(MainWindowTest, OutputCommandsOfferEveryDataSetOfEveryWindow)
     factory.setup = [](FakeQueryWindow &w) { w.rowCounts = {5}; };
     window->newQueryWindow({}, {});
 
+    const QString package = makeFile(QStringLiteral("three.rcb"));
+    factory.setup = [](FakeQueryWindow &w) { w.rowCounts = {1}; };
+    window->openPackage(package);
+
     action("actCreateResultsSetPackage")->trigger();
-    const QList<DataSetCandidate> expected{{1, 1, 10}, {1, 2, 0}, {1, 3, 7}, {2, 1, 5}};
+    const QList<DataSetCandidate> expected{
+        {1, 1, 10, {}}, {1, 2, 0, {}}, {1, 3, 7, {}}, {2, 1, 5, {}}, {3, 1, 1, package}};
     EXPECT_EQ(commands.candidates, expected);
     commands.candidates.clear();
     action("actExportToDB")->trigger();
@@ -460,6 +499,16 @@ TEST_F(MainWindowTest, OutputCommandsOfferEveryDataSetOfEveryWindow)
 TEST_F(MainWindowTest, WindowCommandsNeedAnActiveQueryWindow)
 {
     shownWindow();
+    const char *const windowCommands[] = {"actSaveSQLScript", "actSaveSQLScriptAs",
+                                          "actSearchReplace", "actRunQuery"};
+    opener.openPackage(*window, makeFile(QStringLiteral("p.rcb")));
+    for (const char *name : windowCommands)
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    window->closeAllQueryWindows();
+    for (const char *name : windowCommands)
+        EXPECT_FALSE(action(name)->isEnabled()) << name << " with no window";
+    factory.created.clear();
+
     for (const char *name : {"actSaveSQLScript", "actSaveSQLScriptAs", "actSearchReplace"}) {
         action(name)->setEnabled(true);
         action(name)->trigger();

@@ -175,7 +175,7 @@ TEST_F(QueryWindowCloserTest, ChangedNotesAreDiscardedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(commands.calls, c.commandCalls);
     }
     // The package offer names the closing window's data sets only.
-    const QList<DataSetCandidate> offered{{2, 1, 3}, {2, 2, 4}};
+    const QList<DataSetCandidate> offered{{2, 1, 3, {}}, {2, 2, 4, {}}};
     EXPECT_EQ(commands.candidates, offered);
 
     // An unchanged window closes without a question.

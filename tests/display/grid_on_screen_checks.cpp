@@ -8,6 +8,7 @@
 #include "app/widgets/package_open_controller.h"
 #include "dialogs/shell_helpers.h"
 #include "dialogs/widgets/package_load_progress_dialog.h"
+#include "query/data_set_table_model.h"
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
 #include "sqleditor/widgets/qscintilla.h"
@@ -21,20 +22,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -146,7 +151,8 @@ class RealDisplay : public ::testing::Test
     }
 
     /// The main window as main() makes it, shown; its start-up prompt answers `package`.
-    MainWindow &start(const QString &package)
+    /// `asMaximised` sizes it as a first run's maximised window would be with a window manager.
+    MainWindow &start(const QString &package, bool asMaximised = true)
     {
         MainWindowServices services;
         services.settings = &store;
@@ -157,8 +163,8 @@ class RealDisplay : public ::testing::Test
         services.queryWindows = factory.get();
         files.packageAnswers = {package};
         main = std::make_unique<MainWindow>(services);
-        // As large as a first run's maximised window, which needs a window manager to happen.
-        main->resize(QGuiApplication::primaryScreen()->availableSize());
+        if (asMaximised)
+            main->resize(QGuiApplication::primaryScreen()->availableSize());
         main->show();
         return *main;
     }
@@ -233,6 +239,58 @@ TEST_F(RealDisplay, TheDemoPackageAndALocalQueryReachTheScreenAsTheirGridsPaintT
     ASSERT_TRUE(w->dataSet(4).has_value());
     expectOnScreen("local-sql", w->dataSet(4)->view->grid());
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(RealDisplay, AFirstStartWithoutWindowManagerUsesMostOfTheScreenAndSortsByValue)
+{
+    const QString package = dir.filePath(QStringLiteral("demo.rcb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ROWCRATE_SOURCE_DIR "/examples/demo.rcb"), package));
+    ASSERT_FALSE(QFile::exists(store.fileName())) << "a first start has no settings file";
+    MainWindow &window = start(package, false);
+    ASSERT_TRUE(waitUntil([&] { return window.queryWindowTabs()->count() == 1; }, kOpenLimitMs));
+    QApplication::processEvents();
+
+    // Nothing maximises a window without a window manager: the viewer sizes itself.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window.width(), available.width() * 8 / 10);
+    EXPECT_GE(window.height(), available.height() * 8 / 10);
+    auto *w = qobject_cast<QueryWindow *>(window.activeQueryWindow());
+    ASSERT_NE(w, nullptr);
+    for (const QSplitter *splitter : w->findChildren<QSplitter *>()) {
+        if (!splitter->isVisible())
+            continue;
+        const QList<int> sizes = splitter->sizes();
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (!splitter->widget(i)->isVisible())
+                continue;
+            EXPECT_GT(sizes[i], 0) << splitter->objectName().toStdString() << " panel " << i;
+        }
+    }
+
+    // A click on the currency column's header orders the rows by value.
+    ResultsView *customers = w->dataSet(1)->view;
+    const MemoryTable &table = customers->memData();
+    int field = -1;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        if (table.field(f).name == QLatin1String("credit_limit"))
+            field = f;
+    }
+    ASSERT_GE(field, 0);
+    QHeaderView *header = customers->grid()->horizontalHeader();
+    const int column = customers->model()->columnOfField(field);
+    customers->grid()->scrollTo(customers->model()->index(0, column));
+    QApplication::processEvents();
+    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    ASSERT_EQ(customers->sortMarkedField(), field);
+    std::vector<double> values;
+    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+        if (!table.isNull(table.rowAt(row), field))
+            values.push_back(table.value(table.rowAt(row), field).toDouble());
+    }
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
 } // namespace

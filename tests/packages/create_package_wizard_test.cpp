@@ -115,8 +115,9 @@ TEST_F(CreatePackageWizardTest, TreeOffersEveryDataSetCheckedAndCountsTheChecks)
     QTreeWidget *tree = w->selectionPage()->tree();
     EXPECT_EQ(tree->objectName(), "tvResultSets");
     EXPECT_EQ(treeTexts(tree),
-              QStringList({"Query window 1", "  Data set 1 (4 rows)", "  Data set 2 (2 rows)",
-                           "  Data set 3 (3 rows)", "Query window 2", "  Data set 1 (1 rows)"}));
+              QStringList({"Query window 1 (first.rcb)", "  Data set 1 (4 rows)",
+                           "  Data set 2 (2 rows)", "  Data set 3 (3 rows)",
+                           "Query window 2 (second.rcb)", "  Data set 1 (1 rows)"}));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
     const QLabel *counter = w->selectionPage()->counter();

@@ -75,7 +75,8 @@ void DataSetSelectionPage::rebuildTree()
     for (const DataSetOffer &offer : m_offers.rows()) {
         if (!window || offer.queryWindowId != windowId) {
             windowId = offer.queryWindowId;
-            window = new QTreeWidgetItem(m_tree, {DataSetOffers::queryWindowCaption(windowId)});
+            window = new QTreeWidgetItem(
+                m_tree, {DataSetOffers::queryWindowCaption(windowId, offer.packageFile)});
             window->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                              Qt::ItemIsAutoTristate);
             window->setCheckState(0, Qt::Unchecked);

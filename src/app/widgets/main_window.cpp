@@ -1,5 +1,6 @@
 #include "app/widgets/main_window.h"
 
+#include "app/first_start_geometry.h"
 #include "app/script_saved_event.h"
 #include "app/settings_store.h"
 #include "app/toggle_notes_focus_event.h"
@@ -7,6 +8,7 @@
 #include "app/widgets/apply_font_fix.h"
 #include "app/widgets/file_prompter.h"
 #include "app/widgets/main_window_commands.h"
+#include "app/widgets/main_window_states.h"
 #include "app/widgets/package_opener.h"
 #include "app/widgets/page_control.h"
 #include "app/widgets/query_window_base.h"
@@ -111,6 +113,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     createStatusBar();
     connectActions();
     createQueryWindowCloser();
+    m_states = new MainWindowStates(this, m_pages,
+                                    {actSaveSQLScript, actSaveSQLScriptAs, actSearchReplace,
+                                     actRunQuery, actCreateResultsSetPackage, actExportToDB},
+                                    [this](int index) { return queryWindowAt(index); });
 
     m_startupTimer = makeTimer(this, "timerMain");
     m_recentPackageTimer = makeTimer(this, "timerMRUDataFiles");
@@ -498,6 +504,7 @@ QueryWindowBase *MainWindow::newQueryWindow(const QString &fileName, const QByte
         window->loadPackage(fileName, password);
 
     m_pages->setCurrentIndex(index);
+    m_states->tabAdded(index, fileName);
     QCoreApplication::processEvents();
     window->focusSqlEditor();
     return window;
@@ -506,8 +513,7 @@ QueryWindowBase *MainWindow::newQueryWindow(const QString &fileName, const QByte
 void MainWindow::packageOpened(const QString &fileName)
 {
     m_recentPackages.add(fileName);
-    for (QAction *action : {actSaveSQLScript, actSaveSQLScriptAs, actRunQuery})
-        action->setEnabled(true);
+    m_states->packageOpened();
 }
 
 QueryWindowBase *MainWindow::queryWindowAt(int index) const
@@ -535,6 +541,7 @@ void MainWindow::closeAllQueryWindows()
         m_pages->removeTab(i);
         delete page;
     }
+    m_states->update();
 }
 
 void MainWindow::loadScriptFile(const QString &fileName)
@@ -562,7 +569,10 @@ QList<DataSetCandidate> MainWindow::dataSetCandidates() const
         else
             perTab.append(std::nullopt);
     }
-    return DataSetCandidate::collect(perTab);
+    QList<DataSetCandidate> candidates = DataSetCandidate::collect(perTab);
+    for (DataSetCandidate &c : candidates)
+        c.packageFile = MainWindowStates::packageFileOf(*m_pages, c.queryWindow - 1);
+    return candidates;
 }
 
 void MainWindow::runQuery()
@@ -571,9 +581,7 @@ void MainWindow::runQuery()
     if (!window || window->isBusy())
         return;
     window->runQuery();
-    const bool hasData = window->hasVisibleDataSet();
-    actCreateResultsSetPackage->setEnabled(hasData);
-    actExportToDB->setEnabled(hasData);
+    m_states->update();
 }
 
 void MainWindow::loadPackageCommand()
@@ -605,6 +613,8 @@ void MainWindow::onStartupTimer()
     m_startupTimer->stop();
     if (!QFileInfo::exists(m_services.settings->fileName())) {
         QCoreApplication::processEvents();
+        if (const QScreen *shown = screen())
+            setGeometry(FirstStartGeometry::within(shown->availableGeometry()));
         showMaximized();
     }
     if (m_startupFiles.isEmpty()) {
@@ -693,9 +703,7 @@ void MainWindow::showEvent(QShowEvent *event)
     m_leftSplitter->hide();
     actNewConnection->setVisible(false);
     actNewQueryWindow->setVisible(false);
-    actCreateResultsSetPackage->setEnabled(true);
-    actExportToDB->setEnabled(true);
-    setWindowTitle(QStringLiteral("Rowcrate Viewer"));
+    m_states->update();
     m_startupTimer->start();
 }
 

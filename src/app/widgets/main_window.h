@@ -17,6 +17,7 @@ namespace rowcrate
 {
 
 class QueryWindowBase;
+class MainWindowStates;
 class QueryWindowCloser;
 
 /**
@@ -134,6 +135,7 @@ class MainWindow : public QMainWindow, public PackageHost
     QTimer *m_recentPackageTimer = nullptr;
     QTimer *m_recentScriptTimer = nullptr;
     QueryWindowCloser *m_closer = nullptr;
+    MainWindowStates *m_states = nullptr;
 
     QAction *actLoadPackage = nullptr;
     QAction *actLoadSQLScript = nullptr;

@@ -1,12 +1,12 @@
 #include "app/widgets/help_service.h"
 
+#include "app/widgets/help_window.h"
 #include "dialogs/help_topics.h"
 #include "dialogs/message_service.h"
 #include "dialogs/shell_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QUrl>
 #include <QWidget>
 
 namespace rowcrate
@@ -17,6 +17,8 @@ HelpService::HelpService(QString manualFolder, ShellHelpers &shell, MessageServi
     : QObject(parent), m_folder(std::move(manualFolder)), m_shell(shell), m_messages(messages)
 {
 }
+
+HelpService::~HelpService() = default;
 
 void HelpService::showContents()
 {
@@ -37,7 +39,10 @@ void HelpService::openPage(const QString &page)
                                    "and in \"share/rowcrate-viewer/help\" of its installation."));
         return;
     }
-    m_shell.openLink(QUrl::fromLocalFile(m_folder + page).toString());
+    // Inside the program: a desktop without a browser still shows the manual.
+    if (!m_window)
+        m_window = std::make_unique<HelpWindow>(m_folder, m_shell);
+    m_window->showPage(page);
 }
 
 bool HelpService::eventFilter(QObject *watched, QEvent *event)

@@ -533,6 +533,9 @@ TEST_F(QueryWindowTest, NavigatorCountsCarryDigitGroupingAndAreNeverCut)
     const int count = list->fontMetrics().horizontalAdvance(QStringLiteral("1,000,000"));
     const int caption = header->fontMetrics().horizontalAdvance(QStringLiteral("Rows")) +
                         2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // As it opens, the panel makes room for whole captions and whole counts.
+    EXPECT_LE(header->sectionViewportPosition(1) + header->sectionSize(1), list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
     auto *splitter = child<QSplitter>(w, "splMain");
     for (int panel : {400, 150, 60}) {
         SCOPED_TRACE(panel);

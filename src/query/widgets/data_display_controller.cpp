@@ -13,12 +13,14 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <numeric>
 
 namespace rowcrate {
 
@@ -166,6 +168,33 @@ void DataDisplayController::hideMessagesTab()
 void DataDisplayController::sizeNavigatorCaptions()
 {
     m_navigator->resizeColumnToContents(0);
+    fitNavigatorRows();
+    widenNavigatorPanel();
+}
+
+void DataDisplayController::setNavigatorPanel(QSplitter *splitter, int panel)
+{
+    m_panelSplitter = splitter;
+    m_panel = panel;
+}
+
+void DataDisplayController::widenNavigatorPanel()
+{
+    if (!m_panelSplitter || m_panel < 0 || m_panel >= m_panelSplitter->count())
+        return;
+    QHeaderView *header = m_navigator->header();
+    const int shown = header->sectionSize(0) + header->sectionSize(1);
+    const int missing = shown - m_navigator->viewport()->width();
+    QList<int> sizes = m_panelSplitter->sizes();
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    const int widest = std::max(sizes[m_panel], total / 2);
+    if (missing <= 0 || sizes.size() != 2)
+        return;
+    // The other widget of the splitter gives up what the navigator lacks.
+    const int grown = std::min(sizes[m_panel] + missing, widest);
+    sizes[1 - m_panel] -= grown - sizes[m_panel];
+    sizes[m_panel] = grown;
+    m_panelSplitter->setSizes(sizes);
     fitNavigatorRows();
 }
 

@@ -12,6 +12,7 @@
 class QAction;
 class QTabWidget;
 class QTreeWidget;
+class QSplitter;
 class QTreeWidgetItem;
 
 namespace rowcrate {
@@ -68,6 +69,9 @@ public:
     /// captions; in a narrower navigator it gives up what its counts do not need, so they stay
     /// in view, and only then does the list scroll. Followed on every resize.
     void setNavigatorRowsWidth(int width);
+    /// The splitter whose widget `panel` holds the navigator: sizeNavigatorCaptions() widens
+    /// that panel (up to half the splitter) when whole captions and whole counts need it.
+    void setNavigatorPanel(QSplitter *splitter, int panel);
     int findMessagesTab() const;
     /// The local-SQL view, or nullptr; its tab index is pages->indexOf(view).
     ResultsView *findLocalSqlView() const;
@@ -123,11 +127,14 @@ private:
     };
     std::vector<ValueCountsTab> m_valueCounts;
     void fitNavigatorRows();
+    void widenNavigatorPanel();
 
     QPointer<QTreeWidget> m_navigator;
     QPointer<QTabWidget> m_pages;
     QPointer<QObject> m_notesTarget;
     int m_rowsWidth = 60;
+    QPointer<QSplitter> m_panelSplitter;
+    int m_panel = -1;
 };
 
 } // namespace rowcrate

@@ -119,6 +119,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     m_registry->setNavigatorRowsWidth(kRowsColumnWidth);
+    m_registry->setNavigatorPanel(m_splMain, 1);
     m_navigator->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSQLEditorDefaults(m_sqlEditor, m_services.lexer);
     m_registry->hideMessagesTab();

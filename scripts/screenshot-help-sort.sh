@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Takes docs/screenshots/sorted-decimal-column.png and docs/screenshots/help-window.png from the
+# built viewer under Xvfb, on a first run (fresh HOME), with examples/demo.rcb copied into a
+# neutral folder (/tmp/packages) and named on the command line.
+#   sorted-decimal-column.png: the customers' "credit_limit" (currency) header clicked once:
+#                              NULL first, then the amounts by value, the caption whole.
+#   help-window.png:           F1 on the grid: the help window at the query window's page.
+# Needs a built viewer (build/release, else build/relwithdebinfo; or set ROWCRATE_VIEWER),
+# xvfb-run, xdotool and ImageMagick. The click positions fit the 1366 x 800 screen, on which a
+# first start places the main window at 68,40, 1229 x 720.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ "${1:-}" != --inside ]]; then
+    exec xvfb-run -a -s "-screen 0 1366x800x24" "$0" --inside
+fi
+viewer=${ROWCRATE_VIEWER:-}
+if [[ -z "$viewer" ]]; then
+    for type in release relwithdebinfo; do
+        if [[ -x "$root/build/$type/rowcrate-viewer" ]]; then
+            viewer="$root/build/$type/rowcrate-viewer"
+            break
+        fi
+    done
+fi
+if [[ ! -x "$viewer" ]]; then
+    echo "screenshot-help-sort: no viewer built (bash scripts/build.sh)" >&2
+    exit 1
+fi
+packages=/tmp/packages
+mkdir -p "$packages"
+cp "$root/examples/demo.rcb" "$packages/demo.rcb"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/runtime"
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+export XDG_RUNTIME_DIR=$home/runtime
+out=$root/docs/screenshots
+"$viewer" "$packages/demo.rcb" &
+viewer_pid=$!
+xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' >/dev/null
+sleep 5
+xdotool mousemove 556 402 click 1  # the "credit_limit" header
+sleep 1
+xdotool mousemove 700 790
+sleep 1
+import -window root -crop 1229x720+68+40 "$out/sorted-decimal-column.png"
+xdotool mousemove 170 476 click 1  # a cell of the grid, then F1
+sleep 1
+xdotool key F1
+sleep 3
+import -window root -crop 900x640+0+0 "$out/help-window.png"
+kill "$viewer_pid"

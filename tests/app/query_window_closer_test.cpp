@@ -175,7 +175,8 @@ TEST_F(QueryWindowCloserTest, ChangedNotesAreDiscardedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(commands.calls, c.commandCalls);
     }
     // The package offer names the closing window's data sets only.
-    const QList<DataSetCandidate> offered{{2, 1, 3, {}}, {2, 2, 4, {}}};
+    const QString package = m_dir.filePath(QStringLiteral("p2.rcb"));
+    const QList<DataSetCandidate> offered{{2, 1, 3, package}, {2, 2, 4, package}};
     EXPECT_EQ(commands.candidates, offered);
 
     // An unchanged window closes without a question.

@@ -26,27 +26,26 @@ long residentPages()
 } // namespace
 
 #if defined(__GLIBC__)
-TEST(FreedMemory, FreedTableChunksGoBackToTheSystem)
+TEST(FreedMemory, FreedTableMemoryGoesBackToTheSystem)
 {
-    constexpr size_t kChunk = 4u << 20; // the memory table's arena chunk
-    constexpr int kChunks = 24;
-    // Once one chunk was handed back, the allocator takes later ones from its heap, as for a
-    // table read after another one.
-    std::free(std::memset(std::malloc(kChunk), 1, kChunk));
-    std::vector<void *> chunks;
-    for (int i = 0; i < kChunks; ++i)
-        chunks.push_back(std::memset(std::malloc(kChunk), 1, kChunk));
-    // Every other chunk goes: those lie between chunks still in use, where the allocator keeps
+    // Blocks below the size the allocator maps on its own come from its heap, as a table's
+    // smaller chunks and many of its rows do; 64 MiB of them.
+    constexpr size_t kBlock = 64u << 10;
+    constexpr int kBlocks = 1024;
+    std::vector<void *> blocks;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(std::memset(std::malloc(kBlock), 1, kBlock));
+    // Every other block goes: those lie between blocks still in use, where the allocator keeps
     // them for itself (a freed end of the heap it would give back on its own).
-    for (int i = 0; i < kChunks; i += 2)
-        std::free(chunks[static_cast<size_t>(i)]);
+    for (int i = 0; i < kBlocks; i += 2)
+        std::free(blocks[static_cast<size_t>(i)]);
     const long kept = residentPages();
     releaseFreedMemory();
     const long released = kept - residentPages();
-    for (int i = 1; i < kChunks; i += 2)
-        std::free(chunks[static_cast<size_t>(i)]);
+    for (int i = 1; i < kBlocks; i += 2)
+        std::free(blocks[static_cast<size_t>(i)]);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    EXPECT_GE(released * pageSize, static_cast<long>(kChunks / 2 * kChunk * 3 / 4))
+    EXPECT_GE(released * pageSize, static_cast<long>(kBlocks / 2 * kBlock * 3 / 4))
         << "resident pages before: " << kept;
 }
 #endif

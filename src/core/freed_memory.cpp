@@ -1,5 +1,7 @@
 #include "core/freed_memory.h"
 
+#include <cstdlib> // any C library header: it defines __GLIBC__ on glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

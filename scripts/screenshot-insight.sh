@@ -25,9 +25,9 @@ export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 export XDG_RUNTIME_DIR=$home/runtime
 "$viewer" "$packages/demo.rcb" &
 pid=$!
-xdotool search --sync --name '^Rowcrate Viewer$' >/dev/null
+xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' >/dev/null
 sleep 3
-for w in $(xdotool search --name '^Rowcrate Viewer$'); do xdotool windowsize "$w" 1366 800; done
+for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do xdotool windowsize "$w" 1366 800; done
 sleep 2
 
 # Profile tab of data set 1, then the credit_limit line.

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/package_data_set_input.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace rowcrate
 {
@@ -31,6 +35,23 @@ class QueryWindowBase : public QWidget
     virtual bool hasVisibleDataSet() const = 0;
     /// The row count of each data set, in navigator order.
     virtual QList<qint64> dataSetRowCounts() const = 0;
+    /// The table of data set `resultSetId` (1-based, navigator order) as shown; none when there
+    /// is no such data set. The table stays the window's.
+    virtual const MemoryTable *dataSetTable(int resultSetId) const
+    {
+        (void)resultSetId;
+        return nullptr;
+    }
+    /// Everything package creation writes of data set `resultSetId`: its table as shown
+    /// (borrowed from the window), its notes, its own SQL text (only with `includeSql`; NULL
+    /// otherwise), its grid layout and the window's cell notes on it. None when there is no such
+    /// data set.
+    virtual std::optional<PackageDataSetInput> packageInput(int resultSetId, bool includeSql) const
+    {
+        (void)resultSetId;
+        (void)includeSql;
+        return std::nullopt;
+    }
     /// Moves the keyboard focus between the current grid and the cell-notes editor.
     virtual void toggleNotesFocus() = 0;
     /// The SQL editor control (the search window attaches to it).

@@ -87,10 +87,8 @@ void ExportToDbWizard::runExport()
         const TabDataSets source(queryWindowTabs());
         std::vector<SqliteExportRun::Item> items;
         for (const DataSetOffer &offer : memResultSets().selectedRows()) {
-            const std::optional<DataSetRef> ref =
-                source.dataSet(offer.queryWindowId, offer.resultSetId);
-            if (ref && ref->table)
-                items.push_back({ref->table, m_settingsPage->tableNameFor(offer.id)});
+            if (const MemoryTable *table = source.table(offer.queryWindowId, offer.resultSetId))
+                items.push_back({table, m_settingsPage->tableNameFor(offer.id)});
         }
         exists =
             SqliteExportRun::run(options, items, [page](const QString &line) { page->log(line); });

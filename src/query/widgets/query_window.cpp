@@ -507,6 +507,31 @@ QList<qint64> QueryWindow::dataSetRowCounts() const
     return QList<qint64>(counts.begin(), counts.end());
 }
 
+const MemoryTable *QueryWindow::dataSetTable(int resultSetId) const
+{
+    const std::optional<DataSetRef> ref = dataSet(resultSetId);
+    return ref ? ref->table : nullptr;
+}
+
+std::optional<PackageDataSetInput> QueryWindow::packageInput(int resultSetId, bool includeSql) const
+{
+    const std::optional<DataSetRef> ref = dataSet(resultSetId);
+    if (!ref || !ref->view)
+        return std::nullopt;
+    PackageDataSetInput input;
+    input.table = ref->table;
+    input.notes = ref->notes;
+    if (includeSql)
+        input.sql = ref->view->sqlText();
+    input.layoutIni = ref->view->columnLayout().toIni();
+    // The cell notes are keyed by the data set's tab index, data-set number less one.
+    if (m_notes) {
+        for (const CellNotes::Note &note : m_notes->cellNotes().notesOf(resultSetId - 1))
+            input.cellNotes.push_back({note.key.rowId, note.key.field, note.text});
+    }
+    return input;
+}
+
 void QueryWindow::toggleNotesFocus()
 {
     ResultsView *view = currentResultsView();

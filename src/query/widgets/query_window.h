@@ -17,6 +17,7 @@ class QLabel;
 class QSplitter;
 class QTextEdit;
 class QTreeWidget;
+class QsciLexer;
 class QsciScintilla;
 
 namespace rowcrate
@@ -31,7 +32,6 @@ class ResultsOutput;
 class QueryProgressDialog;
 class ScriptSavePrompter;
 class SettingsStore;
-class SqlLexer;
 class TableStore;
 
 /**
@@ -65,8 +65,9 @@ class QueryWindow : public QueryWindowBase
     struct Services {
         SettingsStore *settings = nullptr;
         MessageService *messages = nullptr;
-        /// The shared SQL highlighter, attached to the window's SQL editor.
-        SqlLexer *lexer = nullptr;
+        /// The shared SQL highlighter (the program's SqlLexer), attached to the window's SQL
+        /// editor.
+        QsciLexer *lexer = nullptr;
         /// Receives the files the image viewer writes for other programs ("Open").
         BinaryViewer::TempFileRegistrar registerTempFile;
         BinaryViewer::LinkOpener *linkOpener = nullptr;
@@ -109,6 +110,9 @@ class QueryWindow : public QueryWindowBase
     void runQuery() override;
     bool hasVisibleDataSet() const override;
     QList<qint64> dataSetRowCounts() const override;
+    const MemoryTable *dataSetTable(int resultSetId) const override;
+    std::optional<PackageDataSetInput> packageInput(int resultSetId,
+                                                    bool includeSql) const override;
     void toggleNotesFocus() override;
     QWidget *sqlEditor() const override;
     void focusSqlEditor() override;

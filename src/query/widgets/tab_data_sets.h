@@ -1,18 +1,16 @@
 #pragma once
 
-#include "packages/package_writer.h"
-#include "query/widgets/data_display_controller.h"
+#include "core/package_data_set_input.h"
 
 #include <QPointer>
+#include <QTabWidget>
 
 #include <optional>
-
-#include <QTabWidget>
 
 namespace rowcrate
 {
 
-class QueryWindow;
+class QueryWindowBase;
 
 /**
  * The data sets of the query windows on the main window's page control, as the wizards fetch
@@ -25,12 +23,10 @@ class TabDataSets
     explicit TabDataSets(QTabWidget *tabs) : m_tabs(tabs) {}
 
     /// The query window that is the first control of tab `queryWindowId`, or none.
-    QueryWindow *queryWindow(int queryWindowId) const;
-    /// Data set `resultSetId` of that window (`GetDataSet`), or none.
-    std::optional<DataSetRef> dataSet(int queryWindowId, int resultSetId) const;
-    /// Everything package creation writes of a data set: its table as shown, its notes, its
-    /// own SQL text (only with `includeSql`; NULL otherwise), its grid layout and the window's
-    /// cell notes on it. The table is borrowed from the window.
+    QueryWindowBase *queryWindow(int queryWindowId) const;
+    /// The table of data set `resultSetId` of that window (`GetDataSet`), or none.
+    const MemoryTable *table(int queryWindowId, int resultSetId) const;
+    /// What package creation writes of that data set (QueryWindowBase::packageInput), or none.
     std::optional<PackageDataSetInput> packageInput(int queryWindowId, int resultSetId,
                                                     bool includeSql) const;
 

@@ -2,7 +2,6 @@
 
 #include "sqleditor/widgets/edge_line_overlay.h"
 #include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_lexer.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -94,14 +93,14 @@ const char *sqlEditorWordCharacters()
     return chars.constData();
 }
 
-void attachSqlLexer(QsciScintilla *editor, SqlLexer *lexer)
+void attachSqlLexer(QsciScintilla *editor, QsciLexer *lexer)
 {
     editor->setLexer(lexer);
     editor->SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, sqlEditorWordCharacters());
     fitLineNumberGutter(editor);
 }
 
-void setSQLEditorDefaults(QsciScintilla *editor, SqlLexer *lexer)
+void setSQLEditorDefaults(QsciScintilla *editor, QsciLexer *lexer)
 {
     editor->setUtf8(true);
     editor->setFont(sqlEditorFont());

@@ -2,12 +2,11 @@
 
 #include <QFont>
 
+class QsciLexer;
 class QsciScintilla;
 
 namespace rowcrate
 {
-
-class SqlLexer;
 
 /// "Courier New" 10 pt, or, where that face is not installed as a fixed-pitch family (a
 /// font-system alias of that name does not count), an installed fixed-pitch family from the
@@ -26,10 +25,10 @@ const char *sqlEditorWordCharacters();
 /// column 80, selection in the system colours and kept visible without focus, UTF-8 text and the
 /// SQL word characters. With a lexer the editor is also attached to it (see attachSqlLexer);
 /// without one its text stays plain. Safe to call again on the same editor.
-void setSQLEditorDefaults(QsciScintilla *editor, SqlLexer *lexer = nullptr);
+void setSQLEditorDefaults(QsciScintilla *editor, QsciLexer *lexer = nullptr);
 
-/// Attaches the (shared) lexer and then sets the SQL word characters, which the editor's whole-
-/// word search uses. The lexer is not owned by the editor.
-void attachSqlLexer(QsciScintilla *editor, SqlLexer *lexer);
+/// Attaches the (shared) lexer, the program's SqlLexer, and then sets the SQL word characters,
+/// which the editor's whole-word search uses. The lexer is not owned by the editor.
+void attachSqlLexer(QsciScintilla *editor, QsciLexer *lexer);
 
 } // namespace rowcrate

@@ -52,6 +52,11 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the heap in use (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace rowcrate;
 using namespace rowcrate::test;
 
@@ -71,8 +76,14 @@ int openFileCount()
 /// pages the allocator holds for reuse.
 qint64 heapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its own books; freed blocks waiting in its quarantine
+    // are not counted as in use.
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
+#endif
 }
 
 /// name, qty and identifiers 1..n.
@@ -712,7 +723,5 @@ TEST_F(OpenPackageE2eTest, TwentyPackagesOpenedAndClosedLeaveNothingBehind)
     const qint64 heapAfter = heapInUse();
     std::cout << "heap in use: " << heapBefore << " bytes before, " << heapOpen
               << " with twenty windows open, " << heapAfter << " after\n";
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator keeps its own books
     EXPECT_LE(heapAfter, heapBefore + heapBefore / 10);
-#endif
 }

@@ -100,7 +100,9 @@ void WizardLogPage::applyBackButton()
 
 bool WizardLogPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_running && watched == m_backButton && event->type() == QEvent::EnabledChange &&
+    // The event type first: while the button is being destroyed the guarded pointer must not
+    // be read as a button any more.
+    if (m_running && event->type() == QEvent::EnabledChange && watched == m_backButton &&
         m_backButton->isEnabled())
         m_backButton->setEnabled(false);
     return QWizardPage::eventFilter(watched, event);

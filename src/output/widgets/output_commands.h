@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/widgets/results_output.h"
+#include "widgetkit/results_output.h"
 
 namespace rowcrate
 {

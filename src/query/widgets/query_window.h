@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings_section.h"
-#include "app/widgets/query_window_base.h"
-#include "app/widgets/query_window_factory.h"
+#include "core/settings_section.h"
 #include "query/widgets/binary_viewer.h"
 #include "query/widgets/data_display_controller.h"
+#include "widgetkit/query_window_base.h"
+#include "widgetkit/query_window_factory.h"
 
 #include <QSize>
 

@@ -864,18 +864,21 @@ TEST_F(QueryWindowTest, CtrlNInAGridReachesTheNotesEditorThroughTheMainWindow)
     window.closeAllQueryWindows();
 }
 
-/// Records which view and owner the output commands were given.
+/// Records which view's table and which owner the output commands were given.
 class RecordingOutput : public ResultsOutput
 {
   public:
-    void printData(ResultsView &view, QWidget *owner) override { printed.append({&view, owner}); }
-    void exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner) override
+    void printData(const MemoryTable &table, QWidget *owner) override
     {
-        exported.append({&view, owner});
+        printed.append({&table, owner});
+    }
+    void exportDataSet(const MemoryTable &table, const ExportNotes &notes, QWidget *owner) override
+    {
+        exported.append({&table, owner});
         exportedNotes.append({notes.cellNoteCount(), notes.dataSetNotes()});
     }
-    QList<std::pair<ResultsView *, QWidget *>> printed;
-    QList<std::pair<ResultsView *, QWidget *>> exported;
+    QList<std::pair<const MemoryTable *, QWidget *>> printed;
+    QList<std::pair<const MemoryTable *, QWidget *>> exported;
     QList<std::pair<qsizetype, QString>> exportedNotes;
 };
 
@@ -899,12 +902,12 @@ TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentVie
     qobject_cast<QToolButton *>(toolBar->widgetForAction(w.exportAction()))->click();
     w.printAction()->trigger();
     ASSERT_EQ(output.exported.size(), 1);
-    EXPECT_EQ(output.exported[0].first, view(w, 2));
+    EXPECT_EQ(output.exported[0].first, &view(w, 2)->memData());
     EXPECT_EQ(output.exported[0].second, &w);
     // The notes of that data set go along: its one cell note and its own notes.
     EXPECT_EQ(output.exportedNotes[0], (std::pair<qsizetype, QString>(1, "code notes")));
     ASSERT_EQ(output.printed.size(), 1);
-    EXPECT_EQ(output.printed[0].first, view(w, 2));
+    EXPECT_EQ(output.printed[0].first, &view(w, 2)->memData());
 }
 
 /// The rows of a view as the grid shows them, cells joined by "|".
@@ -983,7 +986,7 @@ TEST_F(QueryWindowTest, CountValuesOpensADataSetTabThatSortsFiltersAndExports)
     EXPECT_EQ(gridRows(*counts), QStringList({"apple|1|20"}));
     w.exportAction()->trigger();
     ASSERT_EQ(output.exported.size(), 1);
-    EXPECT_EQ(output.exported[0].first, counts);
+    EXPECT_EQ(output.exported[0].first, &counts->memData());
 
     // Counting a filtered column counts the rows shown, in the same tab.
     ResultsView *first = view(w, 1);

@@ -163,7 +163,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
             return;
         Q_EMIT printRequested(view);
         if (m_services.output)
-            m_services.output->printData(*view, this);
+            m_services.output->printData(view->memData(), this);
     });
     connect(m_exportAction, &QAction::triggered, this, [this] {
         ResultsView *view = currentResultsView();
@@ -172,7 +172,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
         Q_EMIT exportRequested(view);
         if (m_services.output)
             m_services.output->exportDataSet(
-                *view,
+                view->memData(),
                 CellNotesExport::collect(m_notes->cellNotes(), m_results->indexOf(view),
                                          view->dataSetNotes()),
                 this);

@@ -6,11 +6,12 @@
   3  packages query sqleditor output dialogs
        <subsystem>/              its GUI-free code: core and its own folder only
        <subsystem>/widgets/      core, widgetkit, any subsystem's GUI-free code, its own widgets
-  4  app                         everything below
-  5  main (everything), cli (GUI-free code only)
+  4  app                         everything below (app/ itself GUI-free, app/widgets/)
+  5  main (everything below), cli (core and the subsystems' GUI-free code)
 
-A subsystem never includes another subsystem's widgets; they reach each other through
-interfaces on a lower floor. Prints every include that breaks the rule and exits 1.
+GUI-free code never includes widgets. A subsystem never includes another subsystem's widgets;
+they reach each other through interfaces on a lower floor. Prints every include that breaks the
+rule and exits 1.
   --graph   prints include counts between the folders instead (nothing fails).
 """
 import collections
@@ -29,21 +30,22 @@ def unit(path):
     if len(parts) < 2 or parts[0] not in FOLDERS:
         return None
     folder = parts[0]
-    widgets = folder in ("widgetkit", "app", "main") or (
-        folder in SUBSYSTEMS and len(parts) > 2 and parts[1] == "widgets")
-    return folder, widgets
+    in_widgets = len(parts) > 2 and parts[1] == "widgets"
+    if in_widgets and folder not in SUBSYSTEMS | {"app"}:
+        return None  # core holds no widgets; the kit and main are nothing else
+    return folder, in_widgets or folder in ("widgetkit", "main")
 
 
 def allowed(source, target):
     (sf, sw), (tf, tw) = source, target
-    if sf == tf:
-        return sw or not tw  # GUI-free code never includes its folder's widgets
-    if tf == "core":
+    if tw and not sw:
+        return False  # GUI-free code never reaches a widget
+    if sf == tf or tf == "core":
         return True
     if sf in ("main", "app"):
         return FOLDERS[tf] < FOLDERS[sf]
     if sf == "cli":
-        return tf in SUBSYSTEMS and not tw
+        return tf in SUBSYSTEMS
     if sf in SUBSYSTEMS and sw:
         return tf == "widgetkit" or (tf in SUBSYSTEMS and not tw)
     return False

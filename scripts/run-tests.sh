@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test suite once with AddressSanitizer,
+# Installs what is missing, checks that every include points down the floors
+# (docs/ARCHITECTURE.md), builds the test suite once with AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer (build/sanitize), runs every test with CTest, then,
 # from the same build, the checks that need a real (virtual) X display.
 # ROWCRATE_SKIP_SANITIZERS=1 runs the same from the plain RelWithDebInfo build
@@ -9,6 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 step() { echo "run-tests: $* ($(date +%T))"; }
 step "Debian packages"
 bash "$root/scripts/install-deps.sh"
+step "every include points down the floors"
+python3 "$root/scripts/check-floors.py"
 if [[ "${ROWCRATE_SKIP_SANITIZERS:-0}" == 1 ]]; then
   dir="$root/build/relwithdebinfo"
   step "building $dir"

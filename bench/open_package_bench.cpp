@@ -3,17 +3,17 @@
 // the resident memory, and "Run query" with a GROUP BY over it beside the sqlite3 shell running
 // the same statement on the extracted table file.
 // Run with QT_QPA_PLATFORM=offscreen; the package is written once into a temporary folder.
-#include "app/settings_store.h"
 #include "app/widgets/file_prompter.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
-#include "dialogs/message_service.h"
-#include "dialogs/widgets/package_load_progress_dialog.h"
+#include "core/message_service.h"
+#include "core/settings_store.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
-#include "sqleditor/widgets/qscintilla.h"
+#include "widgetkit/package_load_progress_dialog.h"
+#include "widgetkit/qscintilla.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "sqleditor/script_file.h"
 #include "sqleditor/search_engine.h"
 #include "sqleditor/widgets/editor_search_target.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -33,7 +33,7 @@ int DataSetLoader::load(const QString &path, const QString &passwordFile,
     };
     QStringList unreadable;
     PackageLoad::Result loaded = PackageLoad::run(
-        path, opened.password, *store, PackageLoad::Tables::Read, [&](PackageLoad::Item &item) {
+        *opened.archive, *store, PackageLoad::Tables::Read, [&](PackageLoad::Item &item) {
             const int number = item.dataSet.position + 1;
             if (!isWanted(number))
                 return;

@@ -4,8 +4,8 @@
 #include "cli/console.h"
 #include "cli/data_set_loader.h"
 #include "cli/stop_signals.h"
+#include "core/export_notes.h"
 #include "output/data_set_exporter.h"
-#include "output/export_notes.h"
 #include "query/cell_notes.h"
 #include "query/cell_notes_export.h"
 

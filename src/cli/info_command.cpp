@@ -128,7 +128,7 @@ int InfoCommand::run(const QStringList &arguments)
 
     std::vector<DataSetSummary> dataSets;
     const PackageLoad::Result loaded = PackageLoad::run(
-        path, opened.password, *store, PackageLoad::Tables::Read, [&](PackageLoad::Item &item) {
+        *opened.archive, *store, PackageLoad::Tables::Read, [&](PackageLoad::Item &item) {
             const PackageDataSet &ds = item.dataSet;
             dataSets.push_back({ds.position, ds.tableName, item.errorText, ds.table.rowCount(),
                                 ds.table.fields(), ds.notes, ds.hasSql, ds.sql});

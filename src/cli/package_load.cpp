@@ -5,8 +5,8 @@
 namespace rowcrate
 {
 
-PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &password,
-                                     TableStore &store, Tables tables, const ItemHandler &handler,
+PackageLoad::Result PackageLoad::run(ZipArchiveReader &zip, TableStore &store, Tables tables,
+                                     const ItemHandler &handler,
                                      const std::function<bool(int position)> &wanted)
 {
     Result result;
@@ -39,7 +39,7 @@ PackageLoad::Result PackageLoad::run(const QString &path, const QByteArray &pass
         handler(item);
         return !StopSignals::stopRequested();
     };
-    result.read = reader.read(path, password, store, callbacks, result.extras);
+    result.read = reader.read(zip, store, callbacks, result.extras);
     return result;
 }
 

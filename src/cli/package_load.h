@@ -8,6 +8,7 @@ namespace rowcrate
 {
 
 class TableStore;
+class ZipArchiveReader;
 
 /// Reads a package for a command without stopping at a data set that cannot
 /// be read: each data set is handed over in package order, read or with the
@@ -35,9 +36,10 @@ class PackageLoad
     };
     using ItemHandler = std::function<void(Item &item)>;
 
-    /// wanted: which data sets (0-based positions) to read; unset for all.
-    static Result run(const QString &path, const QByteArray &password, TableStore &store,
-                      Tables tables, const ItemHandler &handler,
+    /// zip: the package, open with its password set (PackageOpener). wanted: which data sets
+    /// (0-based positions) to read; unset for all.
+    static Result run(ZipArchiveReader &zip, TableStore &store, Tables tables,
+                      const ItemHandler &handler,
                       const std::function<bool(int position)> &wanted = {});
 };
 

@@ -14,11 +14,8 @@ namespace rowcrate
 namespace
 {
 
-bool anyEntryIsEncrypted(const QString &path)
+bool anyEntryIsEncrypted(const ZipArchiveReader &zip)
 {
-    ZipArchiveReader zip;
-    if (!zip.open(path).ok())
-        return false;
     return std::any_of(zip.entries().cbegin(), zip.entries().cend(),
                        [](const ZipArchiveReader::Entry &entry) { return entry.encrypted; });
 }
@@ -46,12 +43,17 @@ PackageOpener::Result PackageOpener::open(const QString &path, const QString &pa
         const QString prompt = QStringLiteral("Password for %1: ").arg(QFileInfo(path).fileName());
         return PasswordSource::askTerminal(prompt, typed, &promptError);
     });
-    const PackageTester::Result tested = tester.test(path);
-    result.isProtected = anyEntryIsEncrypted(path);
+    auto archive = std::make_unique<ZipArchiveReader>();
+    if (const ZipResult opened = archive->open(path); !opened.ok()) {
+        result.errorText = QStringLiteral("not a package: %1").arg(opened.message);
+        return result;
+    }
+    const PackageTester::Result tested = tester.test(*archive);
+    result.isProtected = anyEntryIsEncrypted(*archive);
     switch (tested.outcome) {
     case PackageTester::Outcome::Package:
         result.ok = true;
-        result.password = result.isProtected ? tested.password : QByteArray();
+        result.archive = std::move(archive);
         break;
     case PackageTester::Outcome::NotAnArchive:
         result.errorText = QStringLiteral("not a package: %1").arg(tested.errorText);

@@ -64,7 +64,7 @@ int QueryCommand::run(const QStringList &arguments)
         return Console::Failure;
     }
     const PackageLoad::Result loaded = PackageLoad::run(
-        path, opened.password, *store, PackageLoad::Tables::Extract, [&](PackageLoad::Item &item) {
+        *opened.archive, *store, PackageLoad::Tables::Extract, [&](PackageLoad::Item &item) {
             if (!item.ok())
                 Console::error(QStringLiteral("%1: warning: data set %2 (%3) could not be read: %4")
                                    .arg(path)

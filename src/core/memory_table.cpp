@@ -1,3 +1,5 @@
+// Over 600 lines on purpose: the column arrays, the arenas, sorting and the row filter all work on
+// one private layout, and splitting them would put that layout in a header of its own.
 #include "core/memory_table.h"
 
 #include "core/number_text.h"

@@ -1,6 +1,6 @@
 #include "dialogs/update_address.h"
 
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 
 #include <QHostAddress>
 

@@ -1,6 +1,6 @@
 #include "output/data_set_exporter.h"
 
-#include "output/export_notes.h"
+#include "core/export_notes.h"
 #include "output/html_template.h"
 #include "output/spreadsheet_export_writer.h"
 #include "output/text_export_writer.h"

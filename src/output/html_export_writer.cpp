@@ -1,9 +1,9 @@
 #include "output/html_export_writer.h"
 
+#include "core/export_notes.h"
 #include "core/memory_table.h"
 #include "core/pending_file.h"
 #include "output/charset_encoder.h"
-#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/html_charset.h"
 #include "output/html_template.h"

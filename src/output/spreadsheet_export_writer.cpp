@@ -1,7 +1,7 @@
 #include "output/spreadsheet_export_writer.h"
 
+#include "core/export_notes.h"
 #include "core/memory_table.h"
-#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/workbook_writer.h"
 

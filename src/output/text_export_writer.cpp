@@ -1,7 +1,7 @@
 #include "output/text_export_writer.h"
 
+#include "core/export_notes.h"
 #include "core/memory_table.h"
-#include "output/export_notes.h"
 #include "output/exported_columns.h"
 #include "output/utf16_le_file.h"
 #include "output/value_formatter.h"

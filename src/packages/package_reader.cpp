@@ -199,13 +199,26 @@ PackageReader::Result PackageReader::read(const QString &path, const QByteArray 
                                           const Callbacks &callbacks, Extras &extras)
 {
     store.closeAll();
-    const QString folder = store.tableFolder();
-
     ZipArchiveReader zip;
     zip.setPassword(password);
     const ZipResult opened = zip.open(path);
     if (!opened.ok())
         return failure(opened.message);
+    return read(zip, store, callbacks, extras);
+}
+
+PackageReader::Result PackageReader::read(ZipArchiveReader &zip, TableStore &store,
+                                          const Callbacks &callbacks, Extras &extras)
+{
+    store.closeAll();
+    const QString folder = store.tableFolder();
+    // The progress below reads this call's locals; an archive the caller keeps must not call it
+    // afterwards.
+    struct ProgressReset {
+        ZipArchiveReader &zip;
+        ~ProgressReset() { zip.setProgress({}); }
+    } progressReset{zip};
+
     if (!zip.contains(kSummaryEntry))
         return {Status::NotAPackage, {}};
 

@@ -94,6 +94,9 @@ public:
     /// none) into the store's folder; the store is closed and reopened.
     Result read(const QString &path, const QByteArray &password, TableStore &store,
                 const Callbacks &callbacks, Extras &extras);
+    /// The same from an archive the caller has open, with its password set on it.
+    Result read(ZipArchiveReader &zip, TableStore &store, const Callbacks &callbacks,
+                Extras &extras);
 
     /// With false, table files are only extracted into the store's folder
     /// (enough for local SQL) and every data set comes with an empty table;

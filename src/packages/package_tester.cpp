@@ -35,46 +35,52 @@ struct ArchiveCloser {
 
 PackageTester::PackageTester(PasswordPrompt prompt) : m_prompt(std::move(prompt)) {}
 
-bool PackageTester::opensEncryptedEntries()
+bool PackageTester::opensEncryptedEntries(ZipArchiveReader &zip)
 {
     // A summary in the clear says nothing of the password the other entries need: one of them
     // is tried, and the password asked for (once) when the one at hand does not open it.
-    const ZipArchiveReader::Entry *probe = smallestEncryptedEntry(m_zip);
-    if (!probe || m_zip.verify(probe->name).ok())
+    const ZipArchiveReader::Entry *probe = smallestEncryptedEntry(zip);
+    if (!probe || zip.verify(probe->name).ok())
         return true;
     const QString name = probe->name; // the entry list stays, but keep no pointer across calls
     QByteArray typed;
     if (!m_prompt || !m_prompt(typed))
         return false;
-    m_zip.setPassword(typed);
-    return m_zip.verify(name).ok();
+    zip.setPassword(typed);
+    return zip.verify(name).ok();
 }
 
 PackageTester::Result PackageTester::test(const QString &path)
 {
-    Result result;
-    bool passwordAsked = false;
-
     const ZipResult opened = m_zip.open(path);
     ArchiveCloser closer{m_zip};
     if (!opened.ok()) {
+        Result result;
         result.outcome = Outcome::NotAnArchive;
         result.errorText = opened.message;
         return result;
     }
-    if (!m_zip.contains(QStringLiteral("summary"))) {
+    return test(m_zip);
+}
+
+PackageTester::Result PackageTester::test(ZipArchiveReader &zip)
+{
+    Result result;
+    bool passwordAsked = false;
+
+    if (!zip.contains(QStringLiteral("summary"))) {
         result.outcome = Outcome::NotAPackage;
         return result;
     }
 
     // Its declared size alone refuses it: no password can make it smaller.
-    if (const QString tooLarge = PackageReader::summaryTooLarge(m_zip); !tooLarge.isEmpty()) {
+    if (const QString tooLarge = PackageReader::summaryTooLarge(zip); !tooLarge.isEmpty()) {
         result.outcome = Outcome::Failed;
         result.errorText = tooLarge;
         return result;
     }
     QByteArray buffer;
-    ZipResult extracted = m_zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
+    ZipResult extracted = zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
     if (!extracted.ok()) {
         passwordAsked = true;
         result.errorText = extracted.message;
@@ -82,9 +88,9 @@ PackageTester::Result PackageTester::test(const QString &path)
     if (buffer.isEmpty() || passwordAsked) {
         QByteArray typed;
         if (m_prompt && m_prompt(typed)) {
-            m_zip.setPassword(typed);
+            zip.setPassword(typed);
             buffer.clear();
-            extracted = m_zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
+            extracted = zip.extract(QStringLiteral("summary"), buffer, kMaxSummaryBytes);
             if (!extracted.ok())
                 result.errorText = extracted.message;
         }
@@ -105,8 +111,8 @@ PackageTester::Result PackageTester::test(const QString &path)
             result.outcome = Outcome::BadSummary;
             result.errorText =
                 QStringLiteral("The summary lists more than %1 data sets.").arg(maxRows);
-        } else if (!m_zip.findEntry(QStringLiteral("summary"))->encrypted &&
-                   !opensEncryptedEntries()) {
+        } else if (!zip.findEntry(QStringLiteral("summary"))->encrypted &&
+                   !opensEncryptedEntries(zip)) {
             result.success = false;
             result.outcome = Outcome::WrongPassword;
             result.errorText = QStringLiteral("Wrong password entered.");
@@ -115,7 +121,7 @@ PackageTester::Result PackageTester::test(const QString &path)
         result.outcome = Outcome::WrongPassword;
         result.errorText = QStringLiteral("Wrong password entered.");
     }
-    result.password = m_zip.password();
+    result.password = zip.password();
     return result;
 }
 

@@ -44,10 +44,13 @@ public:
     explicit PackageTester(PasswordPrompt prompt);
 
     Result test(const QString &path);
+    /// Tests an archive the caller has open, with the password set on it; a password asked
+    /// for is set on it, and it stays open.
+    Result test(ZipArchiveReader &zip);
     QByteArray password() const { return m_zip.password(); }
 
 private:
-  bool opensEncryptedEntries();
+  bool opensEncryptedEntries(ZipArchiveReader &zip);
 
   PasswordPrompt m_prompt;
   ZipArchiveReader m_zip;

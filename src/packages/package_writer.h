@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/memory_table.h"
+#include "core/package_data_set_input.h"
 #include "packages/zip_encryption.h"
 
 #include <QByteArray>
@@ -13,37 +14,6 @@
 namespace rowcrate {
 
 class TableStore;
-
-/// A cell note of a data set: the row identifier and field index it sits on.
-struct PackageCellNote {
-    qint64 rowIndex = 0;
-    int colIndex = 0;
-    QString text;
-};
-
-/// A table too large to hold, written straight into its table file.
-class PackageTableSource
-{
-  public:
-    virtual ~PackageTableSource() = default;
-    /// Writes the table file at path as table `table` (TableFileWriter); false with the reason,
-    /// and whether the disk rather than the data failed.
-    virtual bool writeTable(const QString &path, const QString &table, QString *errorText,
-                            bool *storageFailed) = 0;
-    /// The grid layout as dsN.ini text, asked once the table is written.
-    virtual std::optional<QByteArray> layoutIni() const = 0;
-};
-
-/// One data set to write: its table in display order (or a source that writes it), and what
-/// goes with it.
-struct PackageDataSetInput {
-    const MemoryTable *table = nullptr;
-    PackageTableSource *source = nullptr; ///< used when there is no table
-    QString notes;
-    std::optional<QString> sql;            ///< nullopt writes NULL into the summary
-    std::optional<QByteArray> layoutIni;   ///< the grid layout as dsN.ini text, if any
-    std::vector<PackageCellNote> cellNotes;
-};
 
 struct PackageWriteOptions {
     QString outputPath;

@@ -1,3 +1,5 @@
+// Over 600 lines on purpose: the reader and the writer of the one text format stay together, so
+// every escape and field rule sits beside its undoing.
 #include "packages/record_stream.h"
 
 #include "core/number_text.h"

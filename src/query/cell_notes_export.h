@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/export_notes.h"
+#include "core/export_notes.h"
 
 namespace rowcrate
 {

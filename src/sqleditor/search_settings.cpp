@@ -1,6 +1,6 @@
 #include "sqleditor/search_settings.h"
 
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 
 namespace rowcrate
 {

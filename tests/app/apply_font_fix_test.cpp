@@ -1,8 +1,8 @@
-#include "app/font_fix.h"
-#include "app/widgets/apply_font_fix.h"
-#include "app/widgets/page_control.h"
-#include "app/widgets/page_tab_bar.h"
-#include "dialogs/widgets/header_panel.h"
+#include "core/font_fix.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/page_control.h"
+#include "widgetkit/page_tab_bar.h"
 
 #include <QApplication>
 #include <QFontInfo>

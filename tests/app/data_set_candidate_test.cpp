@@ -1,4 +1,4 @@
-#include "app/data_set_candidate.h"
+#include "core/data_set_candidate.h"
 
 #include <gtest/gtest.h>
 

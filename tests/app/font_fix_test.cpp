@@ -1,4 +1,4 @@
-#include "app/font_fix.h"
+#include "core/font_fix.h"
 
 #include <gtest/gtest.h>
 

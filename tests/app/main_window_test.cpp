@@ -1,14 +1,14 @@
-#include "app/script_saved_event.h"
-#include "app/settings_store.h"
-#include "app/toggle_notes_focus_event.h"
-#include "app/widgets/app_icons.h"
 #include "app/widgets/main_window.h"
-#include "dialogs/shell_helpers.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/fake_query_window.h"
 #include "support/main_window_fakes.h"
 #include "support/timer_flush.h"
+#include "widgetkit/app_icons.h"
+#include "widgetkit/script_saved_event.h"
+#include "widgetkit/toggle_notes_focus_event.h"
 
 #include <QAction>
 #include <QApplication>

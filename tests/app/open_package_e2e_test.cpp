@@ -1,20 +1,17 @@
 // The viewer as main() assembles it: the real main window, package opener and query windows,
 // with only the message boxes, the password prompt, the file dialog and the desktop replaced.
 
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
-#include "dialogs/shell_helpers.h"
-#include "dialogs/widgets/package_load_progress_dialog.h"
-#include "dialogs/widgets/password_dialog.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
+#include "packages/widgets/password_dialog.h"
 #include "query/data_set_table_model.h"
 #include "query/widgets/notes_panel.h"
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
@@ -23,6 +20,9 @@
 #include "support/paint_check.h"
 #include "support/scoped_temp_path.h"
 #include "support/timer_flush.h"
+#include "widgetkit/package_load_progress_dialog.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +52,11 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the heap in use (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace rowcrate;
 using namespace rowcrate::test;
 
@@ -71,8 +76,14 @@ int openFileCount()
 /// pages the allocator holds for reuse.
 qint64 heapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its own books; freed blocks waiting in its quarantine
+    // are not counted as in use.
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
+#endif
 }
 
 /// name, qty and identifiers 1..n.
@@ -712,7 +723,5 @@ TEST_F(OpenPackageE2eTest, TwentyPackagesOpenedAndClosedLeaveNothingBehind)
     const qint64 heapAfter = heapInUse();
     std::cout << "heap in use: " << heapBefore << " bytes before, " << heapOpen
               << " with twenty windows open, " << heapAfter << " after\n";
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's allocator keeps its own books
     EXPECT_LE(heapAfter, heapBefore + heapBefore / 10);
-#endif
 }

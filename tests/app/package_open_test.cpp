@@ -1,13 +1,11 @@
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_host.h"
 #include "app/widgets/package_open_controller.h"
-#include "dialogs/shell_helpers.h"
-#include "dialogs/widgets/header_panel.h"
-#include "dialogs/widgets/package_load_progress_dialog.h"
-#include "dialogs/widgets/password_dialog.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
+#include "packages/widgets/password_dialog.h"
 #include "packages/zip_archive_writer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
@@ -15,6 +13,8 @@
 #include "support/main_window_fakes.h"
 #include "support/package_fixtures.h"
 #include "support/timer_flush.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/package_load_progress_dialog.h"
 
 #include <QAction>
 #include <QApplication>

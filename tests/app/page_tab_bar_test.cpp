@@ -1,4 +1,4 @@
-#include "app/widgets/page_tab_bar.h"
+#include "widgetkit/page_tab_bar.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,13 +1,13 @@
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
-#include "dialogs/shell_helpers.h"
-#include "dialogs/widgets/question_box.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/fake_query_window.h"
 #include "support/fake_question_service.h"
 #include "support/main_window_fakes.h"
 #include "support/timer_flush.h"
+#include "widgetkit/question_box.h"
 
 #include <QAbstractButton>
 #include <QAction>

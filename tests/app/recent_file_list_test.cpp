@@ -1,6 +1,6 @@
-#include "app/recent_file_list.h"
-#include "app/settings_store.h"
-#include "app/window_placement.h"
+#include "core/recent_file_list.h"
+#include "core/settings_store.h"
+#include "core/window_placement.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "app/settings_section.h"
-#include "app/settings_store.h"
+#include "core/settings_section.h"
+#include "core/settings_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
-#include "app/settings_store.h"
 #include "app/widgets/help_service.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/viewer_commands.h"
-#include "dialogs/shell_helpers.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "query/widgets/query_window.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/script_save_prompter.h"
 #include "sqleditor/widgets/search_replace_dialog.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/main_window_fakes.h"
 #include "support/timer_flush.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/script_save_prompter.h"
 
 #include <QAction>
 #include <QApplication>

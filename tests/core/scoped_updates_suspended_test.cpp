@@ -1,4 +1,4 @@
-#include "core/widgets/scoped_updates_suspended.h"
+#include "widgetkit/scoped_updates_suspended.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/widgets/centred_over_owner.h"
+#include "widgetkit/centred_over_owner.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Panel header bands under a dark palette: tinted from the palette, their caption readable.
 
-#include "dialogs/widgets/header_panel.h"
+#include "widgetkit/header_panel.h"
 
 #include <QApplication>
 #include <QImage>

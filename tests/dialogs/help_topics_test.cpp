@@ -1,7 +1,7 @@
 #include "app/widgets/help_service.h"
 #include "app/widgets/help_window.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/shell_helpers.h"
+#include "core/help_topics.h"
+#include "core/shell_helpers.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 

@@ -1,8 +1,8 @@
-#include "dialogs/message_box_geometry.h"
-#include "dialogs/message_texts.h"
-#include "dialogs/text_links.h"
-#include "dialogs/widgets/header_panel.h"
-#include "dialogs/widgets/message_box.h"
+#include "core/message_box_geometry.h"
+#include "core/message_texts.h"
+#include "core/text_links.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>

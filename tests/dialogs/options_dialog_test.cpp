@@ -1,7 +1,7 @@
 #include "dialogs/widgets/options_dialog.h"
 
-#include "app/settings_section.h"
-#include "app/settings_store.h"
+#include "core/settings_section.h"
+#include "core/settings_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "dialogs/shell_helpers.h"
-#include "dialogs/system_desktop_shell.h"
+#include "core/shell_helpers.h"
+#include "core/system_desktop_shell.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 

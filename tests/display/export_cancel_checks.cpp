@@ -3,14 +3,14 @@
 // whole way a user's click does) stops the export, and the file the export was to replace is
 // still there, byte for byte, with nothing left beside it.
 
-#include "app/settings_store.h"
 #include "core/memory_table.h"
+#include "core/settings_store.h"
 #include "output/widgets/export_command.h"
 #include "output/widgets/export_dataset_dialog.h"
-#include "output/widgets/progress_dialog_display.h"
 #include "support/fake_export_prompts.h"
 #include "support/fake_message_service.h"
 #include "support/folder_state.h"
+#include "widgetkit/progress_dialog_display.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,19 +3,19 @@
 // the ones the grid paints. A widget left with its updates switched off passes every offscreen
 // check (it still renders when asked to) but never reaches the screen; this is where it shows.
 
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
-#include "dialogs/shell_helpers.h"
-#include "dialogs/widgets/package_load_progress_dialog.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "query/data_set_table_model.h"
 #include "query/widgets/query_window.h"
 #include "query/widgets/results_view.h"
-#include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/main_window_fakes.h"
+#include "widgetkit/package_load_progress_dialog.h"
+#include "widgetkit/qscintilla.h"
 
 #include <QApplication>
 #include <QDir>

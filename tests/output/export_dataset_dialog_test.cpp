@@ -1,8 +1,8 @@
 #include "output/widgets/export_dataset_dialog.h"
 
-#include "app/settings_store.h"
+#include "core/export_notes.h"
+#include "core/settings_store.h"
 #include "output/export_file_names.h"
-#include "output/export_notes.h"
 #include "output/export_fixture.h"
 #include "output/widgets/export_command.h"
 #include "support/fake_export_prompts.h"

@@ -1,9 +1,9 @@
 // Notes that travel with an exported data set, read back by outside readers: openpyxl and
 // xlrd for the workbooks' comments, LibreOffice for both workbook formats, Python's HTML
 // parser for the title attributes, ElementTree for the XML and the csv module for the text.
+#include "core/export_notes.h"
 #include "core/memory_table.h"
 #include "output/data_set_exporter.h"
-#include "output/export_notes.h"
 #include "support/external_tool.h"
 #include "support/python_workbook_reader.h"
 

@@ -1,13 +1,13 @@
 // The SQLite export wizard driven offscreen over real query windows.
 
-#include "app/widgets/data_set_selection_page.h"
-#include "app/widgets/wizard_log_page.h"
 #include "core/format_byte_size.h"
 #include "output/table_name_check.h"
 #include "output/widgets/database_settings_page.h"
 #include "output/widgets/export_to_db_wizard.h"
 #include "support/timer_flush.h"
 #include "support/wizard_fixture.h"
+#include "widgetkit/data_set_selection_page.h"
+#include "widgetkit/wizard_log_page.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

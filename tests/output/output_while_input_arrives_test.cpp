@@ -8,14 +8,14 @@
 #include "output/widgets/export_dataset_dialog.h"
 #include "output/widgets/output_commands.h"
 #include "output/widgets/print_command.h"
-#include "output/widgets/progress_dialog_display.h"
 #include "output/widgets/report_page_view.h"
 #include "output/widgets/report_preview_dialog.h"
 #include "output/widgets/report_settings_dialog.h"
-#include "sqleditor/widgets/qscintilla.h"
 #include "support/fake_export_prompts.h"
 #include "support/folder_state.h"
 #include "support/viewer_harness.h"
+#include "widgetkit/progress_dialog_display.h"
+#include "widgetkit/qscintilla.h"
 
 #include <QAbstractButton>
 #include <QAction>

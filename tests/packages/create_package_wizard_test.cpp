@@ -1,8 +1,6 @@
 // The package wizard driven offscreen over real query windows.
 
-#include "app/data_set_offers.h"
-#include "app/widgets/data_set_selection_page.h"
-#include "app/widgets/wizard_log_page.h"
+#include "core/data_set_offers.h"
 #include "core/format_byte_size.h"
 #include "packages/package_file_name.h"
 #include "packages/package_reader.h"
@@ -10,7 +8,6 @@
 #include "packages/widgets/output_file_options_page.h"
 #include "query/widgets/notes_panel.h"
 #include "query/widgets/results_view.h"
-#include "sqleditor/widgets/qscintilla.h"
 #include "support/cli_harness.h"
 #include "support/fake_progress_display.h"
 #include "support/file_size_limit.h"
@@ -18,6 +15,9 @@
 #include "support/timer_flush.h"
 #include "support/wizard_fixture.h"
 #include "support/zip_layout.h"
+#include "widgetkit/data_set_selection_page.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/wizard_log_page.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "query/load_progress_meter.h"
+#include "core/load_progress_meter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,23 @@
 #include "query/widgets/cell_content_panel.h"
 #include "query/widgets/query_window.h"
 
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
-#include "dialogs/shell_helpers.h"
-#include "dialogs/widgets/header_panel.h"
+#include "core/export_notes.h"
+#include "core/load_progress.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "packages/package_writer.h"
-#include "output/export_notes.h"
 #include "packages/table_store.h"
 #include "query/data_set_table_model.h"
-#include "query/load_progress.h"
 #include "query/widgets/notes_panel.h"
-#include "query/widgets/results_output.h"
-#include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/fake_desktop_shell.h"
 #include "support/fake_message_service.h"
 #include "support/package_fixtures.h"
 #include "support/scoped_temp_path.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/results_output.h"
 
 #include <QAction>
 #include <QApplication>
@@ -925,18 +925,21 @@ TEST_F(QueryWindowTest, CtrlNInAGridReachesTheNotesEditorThroughTheMainWindow)
     window.closeAllQueryWindows();
 }
 
-/// Records which view and owner the output commands were given.
+/// Records which view's table and which owner the output commands were given.
 class RecordingOutput : public ResultsOutput
 {
   public:
-    void printData(ResultsView &view, QWidget *owner) override { printed.append({&view, owner}); }
-    void exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner) override
+    void printData(const MemoryTable &table, QWidget *owner) override
     {
-        exported.append({&view, owner});
+        printed.append({&table, owner});
+    }
+    void exportDataSet(const MemoryTable &table, const ExportNotes &notes, QWidget *owner) override
+    {
+        exported.append({&table, owner});
         exportedNotes.append({notes.cellNoteCount(), notes.dataSetNotes()});
     }
-    QList<std::pair<ResultsView *, QWidget *>> printed;
-    QList<std::pair<ResultsView *, QWidget *>> exported;
+    QList<std::pair<const MemoryTable *, QWidget *>> printed;
+    QList<std::pair<const MemoryTable *, QWidget *>> exported;
     QList<std::pair<qsizetype, QString>> exportedNotes;
 };
 
@@ -960,12 +963,12 @@ TEST_F(QueryWindowTest, PrintAndExportButtonsRunTheOutputCommandsOnTheCurrentVie
     qobject_cast<QToolButton *>(toolBar->widgetForAction(w.exportAction()))->click();
     w.printAction()->trigger();
     ASSERT_EQ(output.exported.size(), 1);
-    EXPECT_EQ(output.exported[0].first, view(w, 2));
+    EXPECT_EQ(output.exported[0].first, &view(w, 2)->memData());
     EXPECT_EQ(output.exported[0].second, &w);
     // The notes of that data set go along: its one cell note and its own notes.
     EXPECT_EQ(output.exportedNotes[0], (std::pair<qsizetype, QString>(1, "code notes")));
     ASSERT_EQ(output.printed.size(), 1);
-    EXPECT_EQ(output.printed[0].first, view(w, 2));
+    EXPECT_EQ(output.printed[0].first, &view(w, 2)->memData());
 }
 
 /// The rows of a view as the grid shows them, cells joined by "|".
@@ -1044,7 +1047,7 @@ TEST_F(QueryWindowTest, CountValuesOpensADataSetTabThatSortsFiltersAndExports)
     EXPECT_EQ(gridRows(*counts), QStringList({"apple|1|20"}));
     w.exportAction()->trigger();
     ASSERT_EQ(output.exported.size(), 1);
-    EXPECT_EQ(output.exported[0].first, counts);
+    EXPECT_EQ(output.exported[0].first, &counts->memData());
 
     // Counting a filtered column counts the rows shown, in the same tab.
     ResultsView *first = view(w, 1);

@@ -3,8 +3,8 @@
 #include "query/widgets/results_view.h"
 
 #include "query/data_set_table_model.h"
-#include "app/toggle_notes_focus_event.h"
 #include "support/query_fixtures.h"
+#include "widgetkit/toggle_notes_focus_event.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

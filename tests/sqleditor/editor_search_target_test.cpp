@@ -1,8 +1,8 @@
 #include "sqleditor/widgets/editor_search_target.h"
 
 #include "sqleditor/search_engine.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "sqleditor/widgets/search_replace_dialog.h"
 
-#include "app/settings_store.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
+#include "core/settings_store.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "sqleditor/widgets/edge_line_overlay.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
 #include "support/external_tool.h"
+#include "widgetkit/edge_line_overlay.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "sqleditor/sql_tokenizer.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
 #include "sqleditor/widgets/sql_lexer.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/desktop_shell.h"
+#include "core/desktop_shell.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/message_service.h"
+#include "core/message_service.h"
 
 #include <QList>
 

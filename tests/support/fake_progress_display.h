@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/widgets/progress_display.h"
+#include "widgetkit/progress_display.h"
 
 #include <QStringList>
 

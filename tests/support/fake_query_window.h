@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/query_window_base.h"
-#include "app/widgets/query_window_factory.h"
+#include "widgetkit/query_window_base.h"
+#include "widgetkit/query_window_factory.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/question_service.h"
+#include "core/question_service.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/widgets/wizard_prompts.h"
+#include "widgetkit/wizard_prompts.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,10 +3,10 @@
 // The viewer as main() assembles it (main window, package opener, query windows), with the
 // message box, the questions, the password prompt, the file dialog and the desktop replaced.
 
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/package_open_controller.h"
-#include "dialogs/shell_helpers.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "query/data_set_table_model.h"

@@ -2,12 +2,12 @@
 
 // A main window with real query windows holding packages, for driving the wizards offscreen.
 
-#include "app/settings_section.h"
-#include "app/settings_store.h"
 #include "app/widgets/main_window.h"
 #include "core/log_line.h"
 #include "core/memory_table.h"
-#include "dialogs/shell_helpers.h"
+#include "core/settings_section.h"
+#include "core/settings_store.h"
+#include "core/shell_helpers.h"
 #include "packages/package_tables.h"
 #include "packages/package_writer.h"
 #include "packages/record_stream.h"

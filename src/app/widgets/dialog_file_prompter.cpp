@@ -1,6 +1,6 @@
 #include "app/widgets/dialog_file_prompter.h"
 
-#include "dialogs/widgets/centred_over_owner.h"
+#include "widgetkit/centred_over_owner.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "app/widgets/help_service.h"
 
 #include "app/widgets/help_window.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/message_service.h"
-#include "dialogs/shell_helpers.h"
+#include "core/help_topics.h"
+#include "core/message_service.h"
+#include "core/shell_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

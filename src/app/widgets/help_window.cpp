@@ -1,7 +1,7 @@
 #include "app/widgets/help_window.h"
 
-#include "dialogs/help_topics.h"
-#include "dialogs/shell_helpers.h"
+#include "core/help_topics.h"
+#include "core/shell_helpers.h"
 
 #include <QAction>
 #include <QDir>

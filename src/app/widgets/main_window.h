@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/data_set_candidate.h"
-#include "app/recent_file_list.h"
 #include "app/widgets/main_window_services.h"
 #include "app/widgets/package_host.h"
+#include "core/data_set_candidate.h"
+#include "core/recent_file_list.h"
 
 #include <QIcon>
 #include <QMainWindow>

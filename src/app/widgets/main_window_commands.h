@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data_set_candidate.h"
+#include "core/data_set_candidate.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "app/widgets/main_window_states.h"
 
-#include "app/widgets/query_window_base.h"
+#include "widgetkit/query_window_base.h"
 
 #include <QAction>
 #include <QDir>

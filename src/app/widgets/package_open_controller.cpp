@@ -1,9 +1,9 @@
 #include "app/widgets/package_open_controller.h"
 
 #include "app/widgets/package_host.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "core/widgets/scoped_updates_suspended.h"
-#include "dialogs/message_service.h"
+#include "core/message_service.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/scoped_updates_suspended.h"
 
 #include <QFileInfo>
 #include <QTabWidget>

@@ -1,11 +1,11 @@
 #include "app/widgets/query_window_closer.h"
 
-#include "app/data_set_candidate.h"
 #include "app/widgets/main_window_commands.h"
 #include "app/widgets/main_window_states.h"
-#include "app/widgets/query_window_base.h"
+#include "core/data_set_candidate.h"
 #include "core/freed_memory.h"
-#include "dialogs/question_service.h"
+#include "core/question_service.h"
+#include "widgetkit/query_window_base.h"
 
 #include <QAction>
 #include <QMenu>

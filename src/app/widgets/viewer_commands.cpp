@@ -1,17 +1,17 @@
 #include "app/widgets/viewer_commands.h"
 
-#include "app/widgets/apply_font_fix.h"
 #include "app/widgets/help_service.h"
-#include "app/widgets/query_window_base.h"
-#include "dialogs/message_service.h"
-#include "dialogs/shell_helpers.h"
+#include "core/message_service.h"
+#include "core/shell_helpers.h"
 #include "dialogs/update_address.h"
 #include "dialogs/widgets/check_for_updates_dialog.h"
 #include "dialogs/widgets/options_dialog.h"
 #include "output/widgets/export_to_db_wizard.h"
 #include "packages/widgets/create_package_wizard.h"
-#include "sqleditor/widgets/qscintilla.h"
 #include "sqleditor/widgets/search_replace_dialog.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/query_window_base.h"
 
 #include <QMessageBox>
 #include <QMetaObject>

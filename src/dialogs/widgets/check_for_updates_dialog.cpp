@@ -1,9 +1,9 @@
 #include "dialogs/widgets/check_for_updates_dialog.h"
 
-#include "app/widgets/app_icons.h"
-#include "dialogs/help_topics.h"
+#include "core/help_topics.h"
 #include "dialogs/update_checker.h"
 #include "dialogs/widgets/update_information_dialog.h"
+#include "widgetkit/app_icons.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "dialogs/widgets/options_dialog.h"
 
-#include "app/settings_section.h"
-#include "app/widgets/app_icons.h"
-#include "app/widgets/apply_font_fix.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/widgets/header_panel.h"
+#include "core/help_topics.h"
+#include "core/settings_section.h"
+#include "widgetkit/app_icons.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/header_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

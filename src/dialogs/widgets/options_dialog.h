@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/widgets/base_dialog.h"
+#include "widgetkit/base_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,8 +1,8 @@
 #include "dialogs/widgets/update_information_dialog.h"
 
-#include "app/widgets/app_icons.h"
-#include "dialogs/help_topics.h"
+#include "core/help_topics.h"
 #include "dialogs/version_history.h"
+#include "widgetkit/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

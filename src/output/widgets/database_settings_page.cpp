@@ -1,9 +1,9 @@
 #include "output/widgets/database_settings_page.h"
 
-#include "app/data_set_offers.h"
-#include "dialogs/message_service.h"
-#include "dialogs/widgets/wizard_prompts.h"
+#include "core/data_set_offers.h"
+#include "core/message_service.h"
 #include "output/table_name_check.h"
+#include "widgetkit/wizard_prompts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

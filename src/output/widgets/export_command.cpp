@@ -1,11 +1,11 @@
 #include "output/widgets/export_command.h"
 
 #include "core/memory_table.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "dialogs/message_service.h"
+#include "core/message_service.h"
 #include "output/widgets/export_dataset_dialog.h"
 #include "output/widgets/export_prompts.h"
-#include "output/widgets/progress_display.h"
+#include "widgetkit/progress_display.h"
+#include "widgetkit/scoped_busy_cursor.h"
 
 #include <QScopeGuard>
 

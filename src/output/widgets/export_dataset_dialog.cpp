@@ -1,12 +1,12 @@
 #include "output/widgets/export_dataset_dialog.h"
 
-#include "app/settings_store.h"
-#include "app/widgets/apply_font_fix.h"
-#include "app/window_placement.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/message_service.h"
+#include "core/help_topics.h"
+#include "core/message_service.h"
+#include "core/settings_store.h"
+#include "core/window_placement.h"
 #include "output/export_file_names.h"
 #include "output/widgets/export_prompts.h"
+#include "widgetkit/apply_font_fix.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "output/widgets/export_to_db_wizard.h"
 
-#include "app/widgets/apply_font_fix.h"
-#include "app/widgets/data_set_selection_page.h"
-#include "app/widgets/wizard_log_page.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "dialogs/shell_helpers.h"
+#include "core/shell_helpers.h"
 #include "output/sqlite_export_run.h"
 #include "output/widgets/database_settings_page.h"
-#include "query/widgets/tab_data_sets.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/data_set_selection_page.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/tab_data_sets.h"
+#include "widgetkit/wizard_log_page.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -87,10 +87,8 @@ void ExportToDbWizard::runExport()
         const TabDataSets source(queryWindowTabs());
         std::vector<SqliteExportRun::Item> items;
         for (const DataSetOffer &offer : memResultSets().selectedRows()) {
-            const std::optional<DataSetRef> ref =
-                source.dataSet(offer.queryWindowId, offer.resultSetId);
-            if (ref && ref->table)
-                items.push_back({ref->table, m_settingsPage->tableNameFor(offer.id)});
+            if (const MemoryTable *table = source.table(offer.queryWindowId, offer.resultSetId))
+                items.push_back({table, m_settingsPage->tableNameFor(offer.id)});
         }
         exists =
             SqliteExportRun::run(options, items, [page](const QString &line) { page->log(line); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/data_set_wizard.h"
+#include "widgetkit/data_set_wizard.h"
 
 class QPushButton;
 

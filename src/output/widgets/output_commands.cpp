@@ -2,19 +2,19 @@
 
 #include "output/widgets/export_command.h"
 #include "output/widgets/print_command.h"
-#include "query/widgets/results_view.h"
 
 namespace rowcrate
 {
 
-void OutputCommands::printData(ResultsView &view, QWidget *owner)
+void OutputCommands::printData(const MemoryTable &table, QWidget *owner)
 {
-    m_print.run(view.memData(), owner);
+    m_print.run(table, owner);
 }
 
-void OutputCommands::exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner)
+void OutputCommands::exportDataSet(const MemoryTable &table, const ExportNotes &notes,
+                                   QWidget *owner)
 {
-    m_export.run(view.memData(), owner, &notes);
+    m_export.run(table, owner, &notes);
 }
 
 } // namespace rowcrate

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/widgets/results_output.h"
+#include "widgetkit/results_output.h"
 
 namespace rowcrate
 {
@@ -8,7 +8,7 @@ namespace rowcrate
 class ExportCommand;
 class PrintCommand;
 
-/// The query windows' output commands: "Print results" and "Export..." run on the view's
+/// The query windows' output commands: "Print results" and "Export..." run on the current view's
 /// memory table in its display order.
 class OutputCommands : public ResultsOutput
 {
@@ -18,8 +18,9 @@ class OutputCommands : public ResultsOutput
     {
     }
 
-    void printData(ResultsView &view, QWidget *owner) override;
-    void exportDataSet(ResultsView &view, const ExportNotes &notes, QWidget *owner) override;
+    void printData(const MemoryTable &table, QWidget *owner) override;
+    void exportDataSet(const MemoryTable &table, const ExportNotes &notes,
+                       QWidget *owner) override;
 
   private:
     ExportCommand &m_export;

@@ -1,12 +1,12 @@
 #include "output/widgets/print_command.h"
 
 #include "core/memory_table.h"
-#include "core/widgets/scoped_busy_cursor.h"
 #include "output/report_cross_tab.h"
 #include "output/report_layout.h"
-#include "output/widgets/progress_display.h"
 #include "output/widgets/report_preview_dialog.h"
 #include "output/widgets/report_settings_dialog.h"
+#include "widgetkit/progress_display.h"
+#include "widgetkit/scoped_busy_cursor.h"
 
 #include <QScopeGuard>
 

@@ -4,8 +4,8 @@
 #include "output/report_layout.h"
 #include "output/report_renderer.h"
 #include "output/widgets/export_prompts.h"
-#include "output/widgets/progress_display.h"
 #include "output/widgets/report_page_view.h"
+#include "widgetkit/progress_display.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "output/widgets/report_settings_dialog.h"
 
-#include "app/widgets/apply_font_fix.h"
-#include "dialogs/message_service.h"
+#include "core/message_service.h"
 #include "output/widgets/color_picker_box.h"
+#include "widgetkit/apply_font_fix.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,17 +1,17 @@
 #include "packages/widgets/create_package_wizard.h"
 
-#include "app/settings_section.h"
-#include "app/widgets/apply_font_fix.h"
-#include "app/widgets/data_set_selection_page.h"
-#include "app/widgets/wizard_log_page.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/message_service.h"
-#include "output/widgets/progress_display.h"
+#include "core/help_topics.h"
+#include "core/message_service.h"
+#include "core/settings_section.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "packages/widgets/output_file_options_page.h"
-#include "query/widgets/tab_data_sets.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/data_set_selection_page.h"
+#include "widgetkit/progress_display.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/tab_data_sets.h"
+#include "widgetkit/wizard_log_page.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

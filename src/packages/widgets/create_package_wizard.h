@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/data_set_wizard.h"
 #include "packages/package_writer.h"
+#include "widgetkit/data_set_wizard.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "packages/widgets/output_file_options_page.h"
 
 #include "core/pending_file.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "dialogs/widgets/wizard_prompts.h"
 #include "packages/package_file_name.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/wizard_prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,6 @@
 #include "query/widgets/chart_dialog.h"
 
-#include "app/widgets/apply_font_fix.h"
 #include "core/memory_table.h"
-#include "core/widgets/scoped_busy_cursor.h"
 #include "query/chart_builder.h"
 #include "query/chart_file_writer.h"
 #include "query/column_profiler.h"
@@ -10,6 +8,8 @@
 #include "query/widgets/chart_view.h"
 #include "query/widgets/results_view.h"
 #include "query/widgets/system_chart_output.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/scoped_busy_cursor.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

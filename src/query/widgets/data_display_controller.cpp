@@ -1,7 +1,7 @@
 #include "query/widgets/data_display_controller.h"
 
-#include "core/widgets/scoped_busy_cursor.h"
-#include "core/widgets/scoped_updates_suspended.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/scoped_updates_suspended.h"
 
 #include "query/column_profiler.h"
 #include "query/query_error_text.h"

@@ -1,10 +1,10 @@
 #include "query/widgets/grid_commands.h"
 
-#include "core/widgets/scoped_busy_cursor.h"
 #include "query/data_set_table_model.h"
 #include "query/selection_text.h"
 #include "query/widgets/chart_dialog.h"
 #include "query/widgets/results_view.h"
+#include "widgetkit/scoped_busy_cursor.h"
 
 #include <QAction>
 #include <QClipboard>

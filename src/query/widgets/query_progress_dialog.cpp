@@ -1,6 +1,6 @@
 #include "query/widgets/query_progress_dialog.h"
 
-#include "app/widgets/apply_font_fix.h"
+#include "widgetkit/apply_font_fix.h"
 
 #include <QCoreApplication>
 #include <QLocale>

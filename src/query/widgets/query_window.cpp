@@ -1,30 +1,31 @@
 #include "query/widgets/query_window.h"
 
-#include "app/script_saved_event.h"
-#include "app/widgets/app_icons.h"
-#include "app/widgets/apply_font_fix.h"
-#include "app/widgets/page_control.h"
 #include "core/freed_memory.h"
+#include "core/help_topics.h"
+#include "core/load_progress.h"
+#include "core/message_service.h"
 #include "core/row_identifier.h"
-#include "core/widgets/scoped_busy_cursor.h"
-#include "core/widgets/scoped_updates_suspended.h"
-#include "dialogs/help_topics.h"
-#include "dialogs/message_service.h"
-#include "dialogs/widgets/header_panel.h"
 #include "packages/package_reader.h"
 #include "packages/table_store.h"
 #include "query/cell_notes_export.h"
 #include "query/current_statement.h"
 #include "query/data_set_table_model.h"
-#include "query/load_progress.h"
+#include "query/large_object.h"
 #include "query/widgets/cell_content_panel.h"
 #include "query/widgets/notes_panel.h"
 #include "query/widgets/query_progress_dialog.h"
-#include "query/widgets/results_output.h"
 #include "sqleditor/script_file.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/script_save_prompter.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
+#include "widgetkit/app_icons.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/page_control.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/results_output.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/scoped_updates_suspended.h"
+#include "widgetkit/script_save_prompter.h"
+#include "widgetkit/script_saved_event.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,7 +166,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
             return;
         Q_EMIT printRequested(view);
         if (m_services.output)
-            m_services.output->printData(*view, this);
+            m_services.output->printData(view->memData(), this);
     });
     connect(m_exportAction, &QAction::triggered, this, [this] {
         ResultsView *view = currentResultsView();
@@ -174,7 +175,7 @@ QueryWindow::QueryWindow(const Services &services, QWidget *parent)
         Q_EMIT exportRequested(view);
         if (m_services.output)
             m_services.output->exportDataSet(
-                *view,
+                view->memData(),
                 CellNotesExport::collect(m_notes->cellNotes(), m_results->indexOf(view),
                                          view->dataSetNotes()),
                 this);
@@ -502,6 +503,31 @@ QList<qint64> QueryWindow::dataSetRowCounts() const
 {
     const std::vector<qint64> counts = m_registry->dataSetRowCounts();
     return QList<qint64>(counts.begin(), counts.end());
+}
+
+const MemoryTable *QueryWindow::dataSetTable(int resultSetId) const
+{
+    const std::optional<DataSetRef> ref = dataSet(resultSetId);
+    return ref ? ref->table : nullptr;
+}
+
+std::optional<PackageDataSetInput> QueryWindow::packageInput(int resultSetId, bool includeSql) const
+{
+    const std::optional<DataSetRef> ref = dataSet(resultSetId);
+    if (!ref || !ref->view)
+        return std::nullopt;
+    PackageDataSetInput input;
+    input.table = ref->table;
+    input.notes = ref->notes;
+    if (includeSql)
+        input.sql = ref->view->sqlText();
+    input.layoutIni = ref->view->columnLayout().toIni();
+    // The cell notes are keyed by the data set's tab index, data-set number less one.
+    if (m_notes) {
+        for (const CellNotes::Note &note : m_notes->cellNotes().notesOf(resultSetId - 1))
+            input.cellNotes.push_back({note.key.rowId, note.key.field, note.text});
+    }
+    return input;
 }
 
 void QueryWindow::toggleNotesFocus()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings_section.h"
-#include "app/widgets/query_window_base.h"
-#include "app/widgets/query_window_factory.h"
+#include "core/settings_section.h"
 #include "query/widgets/binary_viewer.h"
 #include "query/widgets/data_display_controller.h"
+#include "widgetkit/query_window_base.h"
+#include "widgetkit/query_window_factory.h"
 
 #include <QSize>
 
@@ -17,6 +17,7 @@ class QLabel;
 class QSplitter;
 class QTextEdit;
 class QTreeWidget;
+class QsciLexer;
 class QsciScintilla;
 
 namespace rowcrate
@@ -32,7 +33,6 @@ class ResultsOutput;
 class QueryProgressDialog;
 class ScriptSavePrompter;
 class SettingsStore;
-class SqlLexer;
 class TableStore;
 
 /**
@@ -66,8 +66,9 @@ class QueryWindow : public QueryWindowBase
     struct Services {
         SettingsStore *settings = nullptr;
         MessageService *messages = nullptr;
-        /// The shared SQL highlighter, attached to the window's SQL editor.
-        SqlLexer *lexer = nullptr;
+        /// The shared SQL highlighter (the program's SqlLexer), attached to the window's SQL
+        /// editor.
+        QsciLexer *lexer = nullptr;
         /// Receives the files the image viewer writes for other programs ("Open").
         BinaryViewer::TempFileRegistrar registerTempFile;
         BinaryViewer::LinkOpener *linkOpener = nullptr;
@@ -110,6 +111,9 @@ class QueryWindow : public QueryWindowBase
     void runQuery() override;
     bool hasVisibleDataSet() const override;
     QList<qint64> dataSetRowCounts() const override;
+    const MemoryTable *dataSetTable(int resultSetId) const override;
+    std::optional<PackageDataSetInput> packageInput(int resultSetId,
+                                                    bool includeSql) const override;
     void toggleNotesFocus() override;
     QWidget *sqlEditor() const override;
     void focusSqlEditor() override;

@@ -1,10 +1,8 @@
 #include "query/widgets/results_view.h"
 
-#include "app/widgets/apply_font_fix.h"
+#include "widgetkit/apply_font_fix.h"
 
-#include "app/toggle_notes_focus_event.h"
 #include "core/row_identifier.h"
-#include "core/widgets/scoped_busy_cursor.h"
 #include "query/column_content_scanner.h"
 #include "query/data_set_table_model.h"
 #include "query/default_column_width.h"
@@ -15,8 +13,10 @@
 #include "query/widgets/header_caption_width.h"
 #include "query/widgets/hint_mark_delegate.h"
 #include "query/widgets/profile_view.h"
-#include "sqleditor/widgets/qscintilla.h"
-#include "sqleditor/widgets/sql_editor_defaults.h"
+#include "widgetkit/qscintilla.h"
+#include "widgetkit/scoped_busy_cursor.h"
+#include "widgetkit/sql_editor_defaults.h"
+#include "widgetkit/toggle_notes_focus_event.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

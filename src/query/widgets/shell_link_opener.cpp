@@ -1,6 +1,6 @@
 #include "query/widgets/shell_link_opener.h"
 
-#include "dialogs/shell_helpers.h"
+#include "core/shell_helpers.h"
 
 namespace rowcrate
 {

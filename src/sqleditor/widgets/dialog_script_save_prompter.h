@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqleditor/widgets/script_save_prompter.h"
+#include "widgetkit/script_save_prompter.h"
 
 namespace rowcrate
 {

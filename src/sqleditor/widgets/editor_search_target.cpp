@@ -2,7 +2,7 @@
 
 #include "sqleditor/search_engine.h"
 #include "sqleditor/text_lines.h"
-#include "sqleditor/widgets/qscintilla.h"
+#include "widgetkit/qscintilla.h"
 
 #include <algorithm>
 

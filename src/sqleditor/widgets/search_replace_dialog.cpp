@@ -1,11 +1,11 @@
 #include "sqleditor/widgets/search_replace_dialog.h"
 
-#include "app/widgets/app_icons.h"
-#include "app/widgets/apply_font_fix.h"
-#include "dialogs/widgets/header_panel.h"
 #include "sqleditor/search_engine.h"
 #include "sqleditor/widgets/editor_search_target.h"
-#include "sqleditor/widgets/qscintilla.h"
+#include "widgetkit/app_icons.h"
+#include "widgetkit/apply_font_fix.h"
+#include "widgetkit/header_panel.h"
+#include "widgetkit/qscintilla.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "sqleditor/widgets/sql_lexer.h"
 
-#include "sqleditor/widgets/sql_editor_defaults.h"
+#include "widgetkit/sql_editor_defaults.h"
 
 #include <QApplication>
 #include <QByteArray>

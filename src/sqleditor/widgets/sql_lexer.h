@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sqleditor/sql_tokenizer.h"
-#include "sqleditor/widgets/qscintilla.h"
+#include "widgetkit/qscintilla.h"
 
 #include <QList>
 #include <QPointer>

@@ -28,6 +28,10 @@ long residentPages()
 #if defined(__GLIBC__)
 TEST(FreedMemory, FreedTableMemoryGoesBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer replaces the allocator and holds freed blocks in its quarantine.
+    GTEST_SKIP() << "the C library's allocator is not the one in use";
+#endif
     // Blocks below the size the allocator maps on its own come from its heap, as a table's
     // smaller chunks and many of its rows do; 64 MiB of them.
     constexpr size_t kBlock = 64u << 10;

@@ -1,6 +1,6 @@
 #include "output/xls_note_records.h"
 
-#include <QtEndian>
+#include "output/xls_bytes.h"
 
 #include <algorithm>
 
@@ -35,43 +35,13 @@ constexpr quint16 ClientData = 0xF011;
 constexpr quint16 SplitMenuColors = 0xF11E;
 constexpr quint16 ShapeTextBox = 0x00CA;
 
-class Bytes
-{
-  public:
-    Bytes &u8(quint8 v)
-    {
-        data.append(char(v));
-        return *this;
-    }
-    Bytes &u16(quint16 v)
-    {
-        char raw[2];
-        qToLittleEndian(v, raw);
-        data.append(raw, 2);
-        return *this;
-    }
-    Bytes &u32(quint32 v)
-    {
-        char raw[4];
-        qToLittleEndian(v, raw);
-        data.append(raw, 4);
-        return *this;
-    }
-    /// An OfficeArt record header.
-    Bytes &art(quint16 version, quint16 instance, quint16 type, quint32 length)
-    {
-        return u16(quint16(version | (instance << 4))).u16(type).u32(length);
-    }
-    QByteArray data;
-};
-
 /// A record, continued in CONTINUE records when its body is longer than one may be.
 void appendRecord(QByteArray &out, quint16 type, const QByteArray &body)
 {
     qsizetype at = 0;
     do {
         const qsizetype size = std::min(MaxRecordBody, body.size() - at);
-        out += Bytes().u16(at == 0 ? type : RecordContinue).u16(quint16(size)).data;
+        out += XlsBytes().u16(at == 0 ? type : RecordContinue).u16(quint16(size)).data;
         out += body.mid(at, size);
         at += size;
     } while (at < body.size());
@@ -86,7 +56,7 @@ bool needsWideChars(QStringView text)
 QByteArray charsWithFlag(QStringView text)
 {
     const bool wide = needsWideChars(text);
-    Bytes b;
+    XlsBytes b;
     b.u8(wide ? 1 : 0);
     for (const QChar c : text)
         wide ? b.u16(c.unicode()) : b.u8(quint8(c.unicode()));
@@ -105,7 +75,7 @@ constexpr quint32 kGroupContainerLength = (8 + 16) + (8 + 8);
 /// A comment box's shape container up to its client data (its text box comes after the OBJ).
 QByteArray boxShape(quint32 shapeId, const CellComment &c)
 {
-    Bytes b;
+    XlsBytes b;
     b.art(0xF, 0, SpContainer, kBoxContainerLength);
     b.art(2, ShapeTextBox, Fsp, 8).u32(shapeId).u32(0x00000A00); // has an anchor and a type
     b.art(3, quint16(std::size(kBoxProperties)), Fopt, kBoxPropertiesLength);
@@ -130,7 +100,7 @@ QByteArray boxShape(quint32 shapeId, const CellComment &c)
 
 QByteArray noteObject(quint16 objectId)
 {
-    Bytes b;
+    XlsBytes b;
     // ftCmo: a Note object, locked, printed, filled and lined automatically.
     b.u16(0x0015).u16(0x0012).u16(0x0019).u16(objectId).u16(0x4011).u32(0).u32(0).u32(0);
     // ftNts: the note's identifier (any 16 bytes), not shared.
@@ -149,7 +119,7 @@ QByteArray textObject(QStringView text)
     const auto chars = quint16(text.size());
     // Left and top aligned, text locked; no formula.
     appendRecord(out, RecordTxo,
-                 Bytes().u16(0x0212).u16(0).u16(0).u32(0).u16(chars).u16(16).u16(0).u16(0).data);
+                 XlsBytes().u16(0x0212).u16(0).u16(0).u32(0).u16(chars).u16(16).u16(0).u16(0).data);
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype size = std::min(TextCharsPerRecord, text.size() - at);
@@ -158,13 +128,14 @@ QByteArray textObject(QStringView text)
         appendRecord(out, RecordContinue, charsWithFlag(text.mid(at, size)));
         at += size;
     }
-    appendRecord(out, RecordContinue, Bytes().u16(0).u16(0).u32(0).u16(chars).u16(0).u32(0).data);
+    appendRecord(out, RecordContinue,
+                 XlsBytes().u16(0).u16(0).u32(0).u16(chars).u16(0).u32(0).data);
     return out;
 }
 
 QByteArray noteRecord(const CellComment &c, quint16 objectId, const QString &author)
 {
-    Bytes b;
+    XlsBytes b;
     b.u16(quint16(c.row)).u16(quint16(c.col)).u16(0).u16(objectId);
     b.u16(quint16(author.size()));
     b.data += charsWithFlag(author);
@@ -194,7 +165,7 @@ QByteArray XlsNoteRecords::drawingGroup() const
 {
     if (m_drawings.empty())
         return {};
-    Bytes clusters;
+    XlsBytes clusters;
     quint32 clusterCount = 0;
     quint32 shapes = 0;
     for (const Drawing &d : m_drawings) {
@@ -205,7 +176,7 @@ QByteArray XlsNoteRecords::drawingGroup() const
         }
     }
     const Drawing &last = m_drawings.back();
-    Bytes inner;
+    XlsBytes inner;
     inner.art(0, 0, Fdgg, 16 + quint32(clusters.data.size()))
         .u32(last.firstShape + last.shapes) // one past the highest shape number
         .u32(clusterCount + 1)
@@ -217,7 +188,7 @@ QByteArray XlsNoteRecords::drawingGroup() const
     inner.u16(0x01C0).u32(0x08000040);
     inner.art(0, 4, SplitMenuColors, 16).u32(0x0800000D).u32(0x0800000C).u32(0x08000017);
     inner.u32(0x100000F7);
-    Bytes group;
+    XlsBytes group;
     group.art(0xF, 0, DggContainer, quint32(inner.data.size()));
     group.data += inner.data;
     QByteArray out;
@@ -234,7 +205,7 @@ QByteArray XlsNoteRecords::sheetRecords(int sheet, const std::vector<CellComment
     const auto n = quint32(comments.size());
     const quint32 spgrLength = (8 + kGroupContainerLength) + n * (8 + kBoxContainerLength);
     const quint32 dgLength = (8 + 8) + (8 + spgrLength);
-    Bytes head;
+    XlsBytes head;
     head.art(0xF, 0, DgContainer, dgLength);
     head.art(0, quint16(d->id), Fdg, 8).u32(d->shapes).u32(d->firstShape + n);
     head.art(0xF, 0, SpgrContainer, spgrLength);
@@ -243,7 +214,7 @@ QByteArray XlsNoteRecords::sheetRecords(int sheet, const std::vector<CellComment
     head.art(2, 0, Fsp, 8).u32(d->firstShape).u32(0x00000005); // the group and patriarch
 
     const QString author = WorkbookWriter::commentAuthor();
-    const QByteArray textBox = Bytes().art(0, 0, ClientTextbox, 0).data;
+    const QByteArray textBox = XlsBytes().art(0, 0, ClientTextbox, 0).data;
     QByteArray out;
     QByteArray notes;
     for (quint32 i = 0; i < n; ++i) {

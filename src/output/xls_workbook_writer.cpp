@@ -2,6 +2,7 @@
 
 #include "core/pending_file.h"
 #include "output/compound_file_writer.h"
+#include "output/xls_bytes.h"
 #include "output/xls_note_records.h"
 
 #include <QDir>
@@ -68,44 +69,9 @@ quint16 xfIndex(CellStyle style)
     return StyleXfCount;
 }
 
-class Bytes
-{
-  public:
-    Bytes &u8(quint8 v)
-    {
-        data.append(char(v));
-        return *this;
-    }
-    Bytes &u16(quint16 v)
-    {
-        char raw[2];
-        qToLittleEndian(v, raw);
-        data.append(raw, 2);
-        return *this;
-    }
-    Bytes &u32(quint32 v)
-    {
-        char raw[4];
-        qToLittleEndian(v, raw);
-        data.append(raw, 4);
-        return *this;
-    }
-    // The encoding flag byte, then the characters: 8-bit when all are below U+0100, else UTF-16LE.
-    Bytes &chars(const QString &text)
-    {
-        const bool wide =
-            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
-        u8(wide ? 1 : 0);
-        for (QChar c : text)
-            wide ? u16(c.unicode()) : u8(quint8(c.unicode()));
-        return *this;
-    }
-    QByteArray data;
-};
-
 void appendRecord(QByteArray &out, quint16 type, const QByteArray &body)
 {
-    Bytes header;
+    XlsBytes header;
     header.u16(type).u16(quint16(body.size()));
     out += header.data;
     out += body;
@@ -114,12 +80,12 @@ void appendRecord(QByteArray &out, quint16 type, const QByteArray &body)
 QByteArray bofBody(quint16 kind)
 {
     // BIFF8, build and year of the version that wrote the file, lowest BIFF version 6.
-    return Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data;
+    return XlsBytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).data;
 }
 
 QByteArray fontBody(quint16 weight)
 {
-    Bytes b;
+    XlsBytes b;
     // Bit 0 of the options repeats "bold" for readers that look there instead of at the weight.
     b.u16(FontHeightTwips)
         .u16(weight == WeightBold ? 1 : 0)
@@ -136,14 +102,14 @@ QByteArray fontBody(quint16 weight)
 
 QByteArray formatBody(quint16 index, const QString &code)
 {
-    return Bytes().u16(index).u16(quint16(code.size())).chars(code).data;
+    return XlsBytes().u16(index).u16(quint16(code.size())).chars(code).data;
 }
 
 // 20-byte XF: font, number format, protection and parent, alignment, attribute flags, borders
 // (none) and the default pattern colours.
 QByteArray xfBody(quint16 font, quint16 format, bool style, quint8 usedAttributes)
 {
-    Bytes b;
+    XlsBytes b;
     b.u16(font).u16(format);
     b.u16(style ? 0xFFF5 : 0x0001);            // locked; a style has no parent, a cell has style 0
     b.u8(0x20).u8(0).u8(0).u8(usedAttributes); // bottom-aligned
@@ -153,7 +119,7 @@ QByteArray xfBody(quint16 font, quint16 format, bool style, quint8 usedAttribute
 
 QByteArray boundSheetBody(quint32 offset, const QString &name)
 {
-    return Bytes().u32(offset).u8(0).u8(0).u8(quint8(name.size())).chars(name).data;
+    return XlsBytes().u32(offset).u8(0).u8(0).u8(quint8(name.size())).chars(name).data;
 }
 
 void appendCellHeader(char *out, quint16 type, quint16 length, int row, int col, CellStyle style)
@@ -235,10 +201,10 @@ QByteArray XlsWorkbookWriter::globalsHead() const
 {
     QByteArray out;
     appendRecord(out, RecordBof, bofBody(BofGlobals));
-    appendRecord(out, RecordCodePage, Bytes().u16(1200).data); // texts are UTF-16
+    appendRecord(out, RecordCodePage, XlsBytes().u16(1200).data); // texts are UTF-16
     // Window position and size in twips, scroll bars and tabs shown, first sheet active.
     appendRecord(out, RecordWindow1,
-                 Bytes()
+                 XlsBytes()
                      .u16(0)
                      .u16(0)
                      .u16(0x4000)
@@ -249,7 +215,7 @@ QByteArray XlsWorkbookWriter::globalsHead() const
                      .u16(1)
                      .u16(600)
                      .data);
-    appendRecord(out, RecordDate1904, Bytes().u16(0).data);
+    appendRecord(out, RecordDate1904, XlsBytes().u16(0).data);
     // Font index 4 does not exist in BIFF, so the fifth record is font 5. Font 1 is the bold one.
     const quint16 weights[] = {WeightNormal, WeightBold, WeightNormal, WeightNormal, WeightNormal};
     for (quint16 weight : weights)
@@ -271,7 +237,7 @@ QByteArray XlsWorkbookWriter::globalsHead() const
     appendRecord(out, RecordXf, xfBody(0, FirstCustomFormat + 1, false, 0xFC));
     if (msecsUsed_)
         appendRecord(out, RecordXf, xfBody(0, FirstCustomFormat + 2, false, 0xFC));
-    appendRecord(out, RecordStyle, Bytes().u16(0x8000).u8(0).u8(0xFF).data); // built-in "Normal"
+    appendRecord(out, RecordStyle, XlsBytes().u16(0x8000).u8(0).u8(0xFF).data); // built-in "Normal"
     return out;
 }
 
@@ -286,7 +252,7 @@ QByteArray XlsWorkbookWriter::sheetHead(int index) const
             continue;
         const auto units = quint16(std::lround(std::min(width, MaxColumnWidth) * 256));
         appendRecord(out, RecordColInfo,
-                     Bytes()
+                     XlsBytes()
                          .u16(quint16(col))
                          .u16(quint16(col))
                          .u16(units)
@@ -297,7 +263,7 @@ QByteArray XlsWorkbookWriter::sheetHead(int index) const
     }
     const bool empty = sheet.firstRow < 0;
     appendRecord(out, RecordDimensions,
-                 Bytes()
+                 XlsBytes()
                      .u32(empty ? 0 : quint32(sheet.firstRow))
                      .u32(empty ? 0 : quint32(sheet.lastRow + 1))
                      .u16(empty ? 0 : quint16(sheet.firstCol))
@@ -314,7 +280,7 @@ QByteArray XlsWorkbookWriter::sheetTail(int index) const
     QByteArray out = noteRecords_[size_t(index)];
     appendRecord(
         out, RecordWindow2,
-        Bytes().u16(options).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u16(0).u16(0).data);
+        XlsBytes().u16(options).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u16(0).u16(0).data);
     appendRecord(out, RecordEof, {});
     return out;
 }

@@ -65,8 +65,8 @@ struct ZipArchiveWriter::Precompressed {
             }
             return 0;
         case ZIP_SOURCE_READ: {
-            const qint64 got = self->reader.read(static_cast<char *>(data),
-                                                 static_cast<qint64>(length));
+            const qint64 got =
+                self->reader.read(static_cast<char *>(data), static_cast<qint64>(length));
             if (got < 0) {
                 zip_error_set(&self->error, ZIP_ER_READ, 0);
                 return -1;
@@ -79,8 +79,8 @@ struct ZipArchiveWriter::Precompressed {
         case ZIP_SOURCE_STAT: {
             auto *st = static_cast<zip_stat_t *>(data);
             zip_stat_init(st);
-            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                        ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                        ZIP_STAT_MTIME;
             st->size = static_cast<zip_uint64_t>(self->size);
             st->comp_size = static_cast<zip_uint64_t>(self->compressedSize);
             st->comp_method = ZIP_CM_DEFLATE;
@@ -95,10 +95,9 @@ struct ZipArchiveWriter::Precompressed {
             }
             // What libzip's own deflating and file sources would report.
             auto *attributes = static_cast<zip_file_attributes_t *>(data);
-            attributes->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED |
-                                 ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS |
-                                 ZIP_FILE_ATTRIBUTES_HOST_SYSTEM |
-                                 ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+            attributes->valid |=
+                ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS |
+                ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
             attributes->version_needed = 20;
             attributes->general_purpose_bit_flags = self->level < 3 ? 4 : self->level > 7 ? 2 : 0;
             attributes->general_purpose_bit_mask = 0x0006;
@@ -248,19 +247,10 @@ ZipResult ZipArchiveWriter::addSource(const QString &entryName, const QString &s
     zip_t *archive = m_archive.get();
     zip_source_t *source =
         zip_source_file(archive, QFile::encodeName(sourceFilePath).constData(), 0, 0);
-    if (!source)
-        return ZipResult::failure(
-            ZipError::Io, QStringLiteral("Cannot read \"%1\": %2")
-                              .arg(sourceFilePath, QString::fromLocal8Bit(zip_strerror(archive))));
-    const QByteArray name = entryName.toUtf8();
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        zip_source_free(source);
-        return ZipResult::failure(
-            ZipError::InvalidArgument,
-            QStringLiteral("Cannot add \"%1\": %2")
-                .arg(entryName, QString::fromLocal8Bit(zip_strerror(archive))));
-    }
+    qint64 index = -1;
+    const ZipResult added = addToArchive(source, entryName, sourceFilePath, index);
+    if (!added.ok())
+        return added;
     return setUpEntry(index, entryName, size == 0);
 }
 
@@ -271,7 +261,7 @@ ZipResult ZipArchiveWriter::addLargeFile(const QString &entryName, const QString
     auto entry = std::make_unique<Precompressed>();
     entry->sourcePath = sourceFilePath;
     entry->size = size;
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(sourceFilePath).constData(), &info) != 0)
         return ZipResult::failure(
             ZipError::NotFound,
@@ -281,12 +271,24 @@ ZipResult ZipArchiveWriter::addLargeFile(const QString &entryName, const QString
     entry->level = m_level;
     zip_error_init(&entry->error);
     zip_source_t *source = zip_source_function(archive, &Precompressed::callback, entry.get());
+    qint64 index = -1;
+    const ZipResult added = addToArchive(source, entryName, sourceFilePath, index);
+    if (!added.ok())
+        return added;
+    m_large.push_back(std::move(entry));
+    return setUpEntry(index, entryName, false);
+}
+
+ZipResult ZipArchiveWriter::addToArchive(zip_source *source, const QString &entryName,
+                                         const QString &sourceFilePath, qint64 &index)
+{
+    zip_t *archive = m_archive.get();
     if (!source)
         return ZipResult::failure(
             ZipError::Io, QStringLiteral("Cannot read \"%1\": %2")
                               .arg(sourceFilePath, QString::fromLocal8Bit(zip_strerror(archive))));
     const QByteArray name = entryName.toUtf8();
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
+    index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
         zip_source_free(source);
         return ZipResult::failure(
@@ -294,8 +296,7 @@ ZipResult ZipArchiveWriter::addLargeFile(const QString &entryName, const QString
             QStringLiteral("Cannot add \"%1\": %2")
                 .arg(entryName, QString::fromLocal8Bit(zip_strerror(archive))));
     }
-    m_large.push_back(std::move(entry));
-    return setUpEntry(index, entryName, false);
+    return ZipResult::success();
 }
 
 ZipResult ZipArchiveWriter::setUpEntry(qint64 index, const QString &entryName, bool stored)

@@ -12,6 +12,7 @@
 
 class QTemporaryFile;
 struct zip;
+struct zip_source;
 
 namespace rowcrate
 {
@@ -80,6 +81,9 @@ class ZipArchiveWriter
     ZipResult checkNewEntry(const QString &entryName) const;
     ZipResult addSource(const QString &entryName, const QString &sourceFilePath, qint64 size);
     ZipResult addLargeFile(const QString &entryName, const QString &sourceFilePath, qint64 size);
+    // Takes the source; on failure it is freed.
+    ZipResult addToArchive(zip_source *source, const QString &entryName,
+                           const QString &sourceFilePath, qint64 &index);
     ZipResult setUpEntry(qint64 index, const QString &entryName, bool stored);
     /// Deflates every large file into a temporary file; false when stopped or failed.
     ZipResult compressLargeFiles();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace rowcrate
 {
@@ -296,22 +297,37 @@ std::vector<std::pair<Key, Group>> topGroups(const QHash<Key, Group> &groups, co
     return all;
 }
 
+/// Counts the rows of each value (`valueOf` gives nothing for NULL); false when stopped.
+template <typename Key, typename ValueOf>
+bool groupValues(const std::vector<uint32_t> &rows, Pacer &pacer, ColumnProfile &p,
+                 QHash<Key, Group> &groups, const ValueOf &valueOf)
+{
+    qint64 done = 0;
+    for (const uint32_t row : rows) {
+        if (!pacer.tick(++done))
+            return false;
+        const std::optional<Key> value = valueOf(row);
+        if (!value) {
+            ++p.nulls;
+            continue;
+        }
+        Group &g = groups[*value];
+        if (g.count++ == 0)
+            g.row = row;
+    }
+    return true;
+}
+
 void profileTexts(const MemoryTable &table, int field, const std::vector<uint32_t> &rows,
                   const QLocale &locale, Pacer &pacer, ColumnProfile &p)
 {
     QHash<QStringView, Group> groups;
-    qint64 done = 0;
-    for (const uint32_t row : rows) {
-        if (!pacer.tick(++done))
-            return;
-        if (table.isNull(row, field)) {
-            ++p.nulls;
-            continue;
-        }
-        Group &g = groups[table.textValue(row, field)];
-        if (g.count++ == 0)
-            g.row = row;
-    }
+    if (!groupValues(rows, pacer, p, groups, [&](uint32_t row) -> std::optional<QStringView> {
+            if (table.isNull(row, field))
+                return std::nullopt;
+            return table.textValue(row, field);
+        }))
+        return;
     p.distinct = groups.size();
     if (groups.isEmpty())
         return;
@@ -370,18 +386,12 @@ void profileBytes(const MemoryTable &table, int field, const std::vector<uint32_
                   Pacer &pacer, ColumnProfile &p)
 {
     QHash<QByteArrayView, Group> groups;
-    qint64 done = 0;
-    for (const uint32_t row : rows) {
-        if (!pacer.tick(++done))
-            return;
-        if (table.isNull(row, field)) {
-            ++p.nulls;
-            continue;
-        }
-        Group &g = groups[table.bytesValue(row, field)];
-        if (g.count++ == 0)
-            g.row = row;
-    }
+    if (!groupValues(rows, pacer, p, groups, [&](uint32_t row) -> std::optional<QByteArrayView> {
+            if (table.isNull(row, field))
+                return std::nullopt;
+            return table.bytesValue(row, field);
+        }))
+        return;
     p.distinct = groups.size();
     if (groups.isEmpty())
         return;

@@ -58,19 +58,22 @@ TEST_F(XlsxWorkbookWriterTest, OpenpyxlReadsEveryValueStyleAndWidth)
     EXPECT_NEAR(second[QLatin1String("3")].toDouble(), WorkbookWriter::MaxFittedWidth, 1.0);
 }
 
-// Texts go in as inline strings: what XML cannot carry (controls, CR, U+FFFE) as the format's
-// _xHHHH_ escapes, a lone surrogate as U+FFFD. The sheet must parse as XML and every text must
-// come back once those escapes are undone.
+// Texts go in as inline strings and comments: what XML cannot carry (controls, CR, U+FFFE) as
+// the format's _xHHHH_ escapes, a lone surrogate as U+FFFD. The sheet and the comments must parse
+// as XML and every text must come back once those escapes are undone.
 TEST_F(XlsxWorkbookWriterTest, TextsSurviveTheSheetsXmlWithTheFormatsEscapes)
 {
     constexpr char reader[] = R"(
 import json, re, sys, zipfile
 import xml.etree.ElementTree as ET
-ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
-root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))
-texts = ["".join(t.text or "" for t in c.iter("{%s}t" % ns["m"])) for c in root.iter("{%s}c" % ns["m"])]
-unescape = lambda s: re.sub(r"_x([0-9A-F]{4})_", lambda m: chr(int(m.group(1), 16)), s)
-json.dump([unescape(t) for t in texts], sys.stdout)
+m = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+book = zipfile.ZipFile(sys.argv[1])
+def texts(part, element):
+    root = ET.fromstring(book.read(part))
+    return ["".join(t.text or "" for t in e.iter(m + "t")) for e in root.iter(m + element)]
+unescape = lambda s: re.sub(r"_x([0-9A-F]{4})_", lambda g: chr(int(g.group(1), 16)), s)
+json.dump([unescape(t) for t in texts("xl/worksheets/sheet1.xml", "c")] +
+          [unescape(t) for t in texts("xl/comments1.xml", "comment")], sys.stdout)
 )";
     const QStringList texts = {
         QStringLiteral("line\r\nbreak\rand\nmore"),
@@ -84,8 +87,10 @@ json.dump([unescape(t) for t in texts], sys.stdout)
     const QString file = dir.filePath(QStringLiteral("texts.xlsx"));
     XlsxWorkbookWriter writer;
     ASSERT_TRUE(writer.addSheet(QStringLiteral("A&B <1>")));
-    for (int row = 0; row < int(texts.size()); ++row)
+    for (int row = 0; row < int(texts.size()); ++row) {
         ASSERT_TRUE(writer.writeText(row, 0, texts[row]));
+        ASSERT_TRUE(writer.addComment(row, 0, texts[row]));
+    }
     ASSERT_TRUE(writer.save(file)) << writer.errorString().toStdString();
 
     const ExternalTool::Run run =
@@ -96,7 +101,7 @@ json.dump([unescape(t) for t in texts], sys.stdout)
         read.append(v.toString());
     QStringList expected = texts;
     expected[3].replace(QChar(0xD800), QChar(0xFFFD));
-    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read, expected + expected);
 
     QString error;
     const auto books = PythonWorkbookReader::read(QStringLiteral("xlsx"), {file}, &error);

@@ -11,30 +11,9 @@
 # default panel sizes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ "${1:-}" != --inside ]]; then
-    exec xvfb-run -a -s "-screen 0 1366x800x24" "$0" --inside
-fi
-viewer=${ROWCRATE_VIEWER:-}
-if [[ -z "$viewer" ]]; then
-    for type in release relwithdebinfo; do
-        if [[ -x "$root/build/$type/rowcrate-viewer" ]]; then
-            viewer="$root/build/$type/rowcrate-viewer"
-            break
-        fi
-    done
-fi
-if [[ ! -x "$viewer" ]]; then
-    echo "screenshot-demo: no viewer built (bash scripts/build.sh)" >&2
-    exit 1
-fi
-packages=/tmp/packages
-mkdir -p "$packages"
-cp "$root/examples/demo.rcb" "$packages/demo.rcb"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -m 700 "$home/runtime"
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-export XDG_RUNTIME_DIR=$home/runtime
+# shellcheck source=scripts/screenshot-common.sh
+source "$root/scripts/screenshot-common.sh"
+screenshot_start screenshot-demo "$@"
 # Started in the package folder, so the start-up dialog opens there too.
 (cd "$packages" && exec "$viewer") &
 viewer_pid=$!

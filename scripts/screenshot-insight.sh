@@ -6,23 +6,14 @@
 #   value-counts.png: "Count values" from the header menu of data set 2's customer column.
 #   chart.png:        "Chart..." from the header menu of that tab's customer column: count by
 #                     customer.
-# Needs a built viewer (build/relwithdebinfo, or ROWCRATE_VIEWER), xvfb-run, xdotool and
-# ImageMagick. The click positions fit the 1366 x 800 screen and the default panel sizes.
+# Needs a built viewer (build/release, else build/relwithdebinfo; or set ROWCRATE_VIEWER),
+# xvfb-run, xdotool and ImageMagick. The click positions fit the 1366 x 800 screen and the default panel sizes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ "${1:-}" != --inside ]]; then
-    exec xvfb-run -a -s "-screen 0 1366x800x24" "$0" --inside
-fi
-viewer=${ROWCRATE_VIEWER:-$root/build/relwithdebinfo/rowcrate-viewer}
+# shellcheck source=scripts/screenshot-common.sh
+source "$root/scripts/screenshot-common.sh"
+screenshot_start screenshot-insight "$@"
 out=${SHOTS:-$root/docs/screenshots}
-packages=/tmp/packages
-mkdir -p "$packages"
-cp "$root/examples/demo.rcb" "$packages/demo.rcb"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -m 700 "$home/runtime"
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-export XDG_RUNTIME_DIR=$home/runtime
 "$viewer" "$packages/demo.rcb" &
 pid=$!
 xdotool search --sync --name '^Rowcrate Viewer( - .*)?$' >/dev/null

@@ -1,5 +1,7 @@
 #include "output/xlsx_comment_parts.h"
 
+#include "output/xlsx_xml_text.h"
+
 #include <algorithm>
 
 namespace rowcrate
@@ -11,42 +13,11 @@ namespace
 constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr int ShapesPerBlock = 1024;
 
-/// Text as UTF-8 element content: markup as entities, characters XML cannot carry (and CR,
-/// which readers turn into LF) as the spreadsheet escape _xHHHH_, a lone surrogate as U+FFFD.
 QByteArray xmlText(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out.append(c).append(text[++i]);
-            continue;
-        }
-        switch (c.unicode()) {
-        case '&':
-            out.append(QLatin1String("&amp;"));
-            continue;
-        case '<':
-            out.append(QLatin1String("&lt;"));
-            continue;
-        case '>':
-            out.append(QLatin1String("&gt;"));
-            continue;
-        case '"':
-            out.append(QLatin1String("&quot;"));
-            continue;
-        default:
-            break;
-        }
-        if (c.isSurrogate())
-            out.append(QChar(0xFFFD));
-        else if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() >= 0xFFFE)
-            out.append(QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
-        else
-            out.append(c);
-    }
-    return out.toUtf8();
+    QByteArray out;
+    XlsxXmlText::append(out, text);
+    return out;
 }
 
 QByteArray cellReference(int row, int col)

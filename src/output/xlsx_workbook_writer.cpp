@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/pending_file.h"
 #include "output/xlsx_comment_parts.h"
+#include "output/xlsx_xml_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace rowcrate
@@ -55,68 +55,6 @@ void appendCellRef(QByteArray &out, int row, int col)
     while (count > 0)
         out.append(letters[--count]);
     appendInt(out, row + 1);
-}
-
-void appendEscape(QByteArray &out, char32_t codePoint)
-{
-    char text[8];
-    const int length = std::snprintf(text, sizeof text, "_x%04X_", unsigned(codePoint));
-    out.append(text, length);
-}
-
-void appendUtf8(QByteArray &out, char32_t c)
-{
-    if (c < 0x80) {
-        out.append(char(c));
-    } else if (c < 0x800) {
-        out.append(char(0xC0 | (c >> 6)));
-        out.append(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.append(char(0xE0 | (c >> 12)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (c >> 18)));
-        out.append(char(0x80 | ((c >> 12) & 0x3F)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
-    }
-}
-
-/// Text as UTF-8 element content: markup characters as entities; the characters XML 1.0
-/// cannot carry (C0 controls other than TAB and LF, U+FFFE, U+FFFF) and CR (which XML readers
-/// turn into LF) as the spreadsheet escape _xHHHH_; a lone surrogate as U+FFFD.
-void appendXmlText(QByteArray &out, QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            c = 0xFFFD;
-        }
-        switch (c) {
-        case '&':
-            out.append("&amp;");
-            continue;
-        case '<':
-            out.append("&lt;");
-            continue;
-        case '>':
-            out.append("&gt;");
-            continue;
-        case '"':
-            out.append("&quot;");
-            continue;
-        default:
-            break;
-        }
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF)
-            appendEscape(out, c);
-        else
-            appendUtf8(out, c);
-    }
 }
 
 bool isSpace(QChar c)
@@ -215,7 +153,7 @@ QByteArray workbookXml(const QStringList &sheetNames)
                "windowHeight=\"9660\"/></bookViews><sheets>");
     for (qsizetype i = 0; i < sheetNames.size(); ++i) {
         out.append("<sheet name=\"");
-        appendXmlText(out, sheetNames[i]);
+        XlsxXmlText::append(out, sheetNames[i]);
         out.append("\" sheetId=\"");
         appendInt(out, i + 1);
         out.append("\" r:id=\"rId");
@@ -492,7 +430,7 @@ bool XlsxWorkbookWriter::putText(int row, int col, QStringView text, CellStyle s
     const bool keepSpaces = isSpace(text.front()) || isSpace(text.back());
     buffer_.append(keepSpaces ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                               : " t=\"inlineStr\"><is><t>");
-    appendXmlText(buffer_, text);
+    XlsxXmlText::append(buffer_, text);
     buffer_.append("</t></is></c>");
     return flushRows(false);
 }

@@ -29,6 +29,8 @@ mount --bind /dev "$dir/dev"
 mount --bind /dev/pts "$dir/dev/pts"
 mount -t tmpfs shm "$dir/dev/shm"
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+# An installed system names itself "localhost"; a bare debootstrap tree has no hosts file.
+printf '127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n' >"$dir/etc/hosts"
 mkdir -p "$dir/src"
 git -C "$root" archive HEAD | tar -x -C "$dir/src"
 

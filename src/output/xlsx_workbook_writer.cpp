@@ -1,5 +1,3 @@
-// Over 600 lines on purpose: most of it is the fixed parts of the package (content types,
-// relationships, styles), kept beside the sheet writer whose indexes and names they must match.
 #include "output/xlsx_workbook_writer.h"
 
 #include "core/number_text.h"

@@ -22,8 +22,12 @@ xdotool windowfocus --sync "$(xdotool search --name '^Open$' | head -1)"
 xdotool type --delay 20 "$packages/demo.rcb"
 xdotool key Return
 sleep 3
-# No window manager runs, so the first run's maximised state does not show: size it by hand.
-for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do xdotool windowsize "$w" 1366 800; done
+# No window manager runs, so the first run's maximised state does not show: place and size it
+# by hand.
+for w in $(xdotool search --name '^Rowcrate Viewer( - .*)?$'); do
+    xdotool windowmove "$w" 0 0
+    xdotool windowsize "$w" 1366 800
+done
 sleep 2
 xdotool mousemove 700 790
 sleep 1

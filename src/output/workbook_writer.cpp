@@ -178,13 +178,16 @@ bool WorkbookWriter::writeNumber(int row, int col, double value, CellStyle style
         return false;
     lastRow_ = row;
     lastCol_ = col;
-    double chars = numberWidth(value);
+    // A date's width is its format's; only plain numbers are measured.
+    double chars = 0;
     if (style == CellStyle::Date)
         chars = 10;
     else if (style == CellStyle::DateTime)
         chars = 19;
     else if (style == CellStyle::DateTimeMsecs)
         chars = 23;
+    else
+        chars = numberWidth(value);
     noteWidth(col, style == CellStyle::Header ? chars * HeaderWidthFactor : chars);
     return true;
 }

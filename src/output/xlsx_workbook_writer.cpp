@@ -1,17 +1,22 @@
 #include "output/xlsx_workbook_writer.h"
 
 #include "core/number_text.h"
+#include "core/parallel_deflater.h"
 #include "core/pending_file.h"
 #include "output/xlsx_comment_parts.h"
 #include "output/xlsx_xml_text.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +28,7 @@ namespace
 {
 
 constexpr qsizetype FlushBytes = qsizetype(1) << 20;
+constexpr int SheetLevel = 6;
 
 constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr char MainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -217,17 +223,39 @@ QByteArray styles()
     return out;
 }
 
-/// A sheet part for the archive: its head (extent, view, column widths), the rows from their
-/// temporary file and its tail, read in turn without putting the rows in memory.
+/// Raw deflate data of bytes; `last` ends the stream, else it ends on a byte boundary so
+/// another stream may follow it.
+ParallelDeflater::Result deflateBytes(const QByteArray &bytes, bool last, QByteArray &out)
+{
+    QBuffer target(&out);
+    target.open(QIODevice::WriteOnly);
+    ParallelDeflater deflater(target, SheetLevel, 1);
+    deflater.write(bytes);
+    return deflater.finish(last);
+}
+
+/// A sheet part for the archive, deflated already: its head (extent, view, column widths), the
+/// rows deflated while they were written, and its tail, each a deflate stream of its own that
+/// joined make one. libzip takes it as it is (its stat says so).
 class SheetPart
 {
   public:
-    SheetPart(QByteArray head, const QString &rowsFile, QByteArray tail)
-        : head_(std::move(head)), rows_(rowsFile), tail_(std::move(tail))
+    SheetPart(const QByteArray &head, const QString &rowsFile, const ParallelDeflater::Result &rows,
+              const QByteArray &tail)
+        : rows_(rowsFile)
     {
         zip_error_init(&error_);
+        const ParallelDeflater::Result first = deflateBytes(head, false, head_);
+        const ParallelDeflater::Result last = deflateBytes(tail, true, tail_);
+        ok_ = first.ok && last.ok && rows.ok;
+        size_ = first.size + rows.size + last.size;
+        compressedSize_ = head_.size() + rows.compressedSize + tail_.size();
+        crc_ = quint32(crc32_combine(crc32_combine(first.crc, rows.crc, z_off_t(rows.size)),
+                                     last.crc, z_off_t(last.size)));
     }
     ~SheetPart() { zip_error_fini(&error_); }
+
+    bool isOk() const { return ok_; }
 
     static zip_int64_t callback(void *state, void *data, zip_uint64_t length,
                                 zip_source_cmd_t command)
@@ -255,16 +283,35 @@ class SheetPart
         case ZIP_SOURCE_STAT: {
             auto *stat = static_cast<zip_stat_t *>(data);
             zip_stat_init(stat);
-            stat->size = zip_uint64_t(head_.size() + rows_.size() + tail_.size());
-            stat->valid |= ZIP_STAT_SIZE;
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            stat->size = zip_uint64_t(size_);
+            stat->comp_size = zip_uint64_t(compressedSize_);
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->crc = crc_;
             return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            if (length < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            // What libzip's own deflating at the normal level reports.
+            auto *attributes = static_cast<zip_file_attributes_t *>(data);
+            attributes->valid |=
+                ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->version_needed = 20;
+            attributes->general_purpose_bit_flags = 0;
+            attributes->general_purpose_bit_mask = 0x0006;
+            return sizeof(*attributes);
         }
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&error_, data, length);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return ZIP_SOURCE_SUPPORTS_READABLE;
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
         default:
             zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
             return -1;
@@ -299,9 +346,13 @@ class SheetPart
         return done;
     }
 
-    QByteArray head_;
+    QByteArray head_; ///< deflated
     QFile rows_;
-    QByteArray tail_;
+    QByteArray tail_; ///< deflated
+    bool ok_ = false;
+    qint64 size_ = 0;
+    qint64 compressedSize_ = 0;
+    quint32 crc_ = 0;
     int part_ = 0;
     qint64 offset_ = 0;
     zip_error_t error_;
@@ -360,6 +411,12 @@ QByteArray XlsxWorkbookWriter::sheetHead(int index) const
     return out;
 }
 
+struct XlsxWorkbookWriter::SheetRows {
+    QTemporaryFile file{QDir::tempPath() + QStringLiteral("/rowcrate-xlsx-XXXXXX.deflate")};
+    std::unique_ptr<ParallelDeflater> deflater; ///< while the sheet takes rows
+    ParallelDeflater::Result deflated;          ///< once it is finished
+};
+
 XlsxWorkbookWriter::XlsxWorkbookWriter() = default;
 
 XlsxWorkbookWriter::~XlsxWorkbookWriter() = default;
@@ -369,12 +426,14 @@ bool XlsxWorkbookWriter::beginSheet(const QString &name)
     (void)name; // the names go into the workbook part when it is saved
     if (!rows_.empty() && !flushRows(true))
         return false;
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                 QStringLiteral("/rowcrate-xlsx-XXXXXX.xml"));
-    if (!file->open())
-        return fail(QStringLiteral("Cannot create a temporary file: %1").arg(file->errorString()));
-    rows_.push_back(std::move(file));
-    buffer_.clear();
+    auto rows = std::make_unique<SheetRows>();
+    if (!rows->file.open())
+        return fail(
+            QStringLiteral("Cannot create a temporary file: %1").arg(rows->file.errorString()));
+    rows->deflater = std::make_unique<ParallelDeflater>(rows->file, SheetLevel);
+    rows_.push_back(std::move(rows));
+    buffer_.resize(0);
+    buffer_.reserve(FlushBytes + FlushBytes / 8);
     openRow_ = -1;
     return true;
 }
@@ -404,10 +463,21 @@ bool XlsxWorkbookWriter::flushRows(bool last)
     }
     if (!last && buffer_.size() < FlushBytes)
         return true;
-    QTemporaryFile &file = *rows_.back();
-    if (file.write(buffer_) != buffer_.size() || (last && !file.flush()))
-        return fail(QStringLiteral("Cannot write a temporary file: %1").arg(file.errorString()));
-    buffer_.clear();
+    SheetRows &rows = *rows_.back();
+    if (!rows.deflater)
+        return true;
+    if (!rows.deflater->write(buffer_))
+        return fail(
+            QStringLiteral("Cannot write a temporary file: %1").arg(rows.deflater->errorText()));
+    buffer_.resize(0);
+    if (!last)
+        return true;
+    // Not the stream's end: the tail is deflated after it and joined on.
+    rows.deflated = rows.deflater->finish(false);
+    rows.deflater.reset();
+    if (!rows.deflated.ok || !rows.file.flush())
+        return fail(QStringLiteral("Cannot write a temporary file: %1")
+                        .arg(rows.deflated.ok ? rows.file.errorString() : rows.deflated.errorText));
     return true;
 }
 
@@ -444,12 +514,16 @@ bool XlsxWorkbookWriter::writeFile(const QString &path)
 {
     if (!flushRows(true))
         return false;
-    temp_ = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                             QStringLiteral("/rowcrate-xlsx-XXXXXX.xlsx"));
-    if (!temp_->open())
-        return fail(QStringLiteral("Cannot create a temporary file: %1").arg(temp_->errorString()));
-    temp_->close();
-    return writeArchive(temp_->fileName()) && copyTo(path);
+    // libzip writes beside the reserved file and renames over it; the pending file then
+    // replaces the target.
+    PendingFile target(path);
+    if (!target.reserve())
+        return fail(target.errorString());
+    if (!writeArchive(target.path()))
+        return false;
+    if (!target.commit())
+        return fail(target.errorString());
+    return true;
 }
 
 bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
@@ -509,10 +583,16 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
             return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
     }
     for (int i = 0; i < count; ++i) {
+        const SheetRows &rows = *rows_[size_t(i)];
         sheetParts.push_back(
-            std::make_unique<SheetPart>(sheetHead(i), rows_[size_t(i)]->fileName(),
+            std::make_unique<SheetPart>(sheetHead(i), rows.file.fileName(), rows.deflated,
                                         sheetTail(!sheets()[size_t(i)].comments.empty())));
         const QString name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+        if (!sheetParts.back()->isOk()) {
+            zip_discard(archive);
+            return fail(
+                QStringLiteral("Cannot add %1 to the workbook: compressing failed").arg(name));
+        }
         if (!add(name, zip_source_function(archive, &SheetPart::callback, sheetParts.back().get())))
             return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
     }
@@ -536,26 +616,6 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
         }
         return failed(QStringLiteral("Cannot write the workbook"));
     }
-    return true;
-}
-
-bool XlsxWorkbookWriter::copyTo(const QString &path)
-{
-    QFile source(temp_->fileName());
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot read the temporary file: %1").arg(source.errorString()));
-    PendingFile target(path);
-    if (!target.open())
-        return fail(target.errorString());
-    constexpr qint64 Chunk = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(Chunk);
-        if (chunk.isEmpty() || target.device()->write(chunk) != chunk.size())
-            return fail(QStringLiteral("Cannot write \"%1\": %2")
-                            .arg(path, target.device()->errorString()));
-    }
-    if (!target.commit())
-        return fail(target.errorString());
     return true;
 }
 

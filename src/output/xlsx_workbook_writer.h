@@ -3,7 +3,6 @@
 #include "output/workbook_writer.h"
 
 #include <QByteArray>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -15,12 +14,14 @@ namespace rowcrate
  * Writes an Office Open XML workbook (.xlsx), following the WorkbookWriter contract: at most
  * 1,048,576 rows and 16,384 columns per sheet.
  *
- * Each sheet's rows are streamed as XML into a temporary file while they are written, so memory
- * does not grow with the row count; save() builds the archive in a private temporary file (the
- * sheets' column widths and extent go before their rows) and copies it to the target through
- * a PendingFile. Numbers are written with the digits that read back exactly (NumberText) and in the
- * same notation whatever the C library's locale; texts are inline strings, characters XML cannot
- * carry as _xHHHH_ escapes. An empty text is stored as a blank cell.
+ * Each sheet's rows are deflated as they are written (on the other processors, ParallelDeflater)
+ * into a temporary file, so memory does not grow with the row count and the costly compression
+ * runs beside the cell writing; save() deflates each sheet's head (its extent and column widths,
+ * known only at the end) and tail on their own, joins them around the rows into one deflate
+ * stream and writes the archive through a PendingFile. Numbers are written with the digits that
+ * read back exactly (NumberText) and in the same notation whatever the C library's locale; texts
+ * are inline strings, characters XML cannot carry as _xHHHH_ escapes. An empty text is stored as a
+ * blank cell.
  */
 class XlsxWorkbookWriter final : public WorkbookWriter
 {
@@ -33,8 +34,8 @@ class XlsxWorkbookWriter final : public WorkbookWriter
 
     int maxRowsPerSheet() const override { return MaxRows; }
     int maxColumns() const override { return MaxCols; }
-    /// Deflating the sheets costs about what writing their cells did.
-    double saveWeight() const override { return 1.0; }
+    /// The sheets are deflated while the cells are written; saving copies them.
+    double saveWeight() const override { return 0.05; }
 
   protected:
     bool beginSheet(const QString &name) override;
@@ -50,12 +51,11 @@ class XlsxWorkbookWriter final : public WorkbookWriter
     /// The start of sheet index's part: extent, view and column widths, up to its rows.
     QByteArray sheetHead(int index) const;
     bool writeArchive(const QString &archivePath);
-    bool copyTo(const QString &path);
 
-    std::unique_ptr<QTemporaryFile> temp_;
-    /// One file per sheet with its <row> elements.
-    std::vector<std::unique_ptr<QTemporaryFile>> rows_;
-    QByteArray buffer_; ///< XML of the current sheet not yet in its file
+    struct SheetRows;
+    /// One per sheet: its <row> elements, deflated.
+    std::vector<std::unique_ptr<SheetRows>> rows_;
+    QByteArray buffer_; ///< XML of the current sheet not yet deflated
     int openRow_ = -1;  ///< row whose element is open in the current sheet, -1 when none
 };
 

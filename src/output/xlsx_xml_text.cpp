@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace rowcrate
@@ -36,14 +37,34 @@ void appendUtf8(QByteArray &out, char32_t c)
     }
 }
 
+/// Printable ASCII that XML carries as it is.
+bool isPlainAscii(char16_t c)
+{
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
 } // namespace
 
 void XlsxXmlText::append(QByteArray &out, QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        // Runs of plain ASCII, the bulk of most texts, are copied in one go.
+        qsizetype end = i;
+        while (end < size && isPlainAscii(units[end]))
+            ++end;
+        if (end > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (end - i));
+            std::copy(units + i, units + end, out.data() + at);
+            i = end;
+            if (i == size)
+                break;
+        }
+        char32_t c = units[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
             ++i;
         } else if (QChar::isSurrogate(c)) {
             c = 0xFFFD;

@@ -2,6 +2,7 @@
 
 #include "core/date_time_range.h"
 #include "packages/date_time_text.h"
+#include "packages/row_batch_reader.h"
 #include "packages/sqlite_connection.h"
 #include "packages/table_file_writer.h"
 
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace rowcrate
@@ -68,61 +70,70 @@ QByteArray schemaPrefix(const QString &schema)
     return schema.isEmpty() ? QByteArray() : TableFile::quoted(schema) + '.';
 }
 
-/// Reads one cell of the current row into the table; false for a date-time
-/// text that is no date-time and for a number outside DateTimeRange.
-bool readCell(sqlite3_stmt *s, int col, StorageClass storage, MemoryTable &out, qsizetype row,
-              std::vector<QChar> &buffer)
+bool isAscii(const char *text, qsizetype size)
 {
-    const int type = sqlite3_column_type(s, col);
-    if (type == SQLITE_NULL) {
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return any < 0x80;
+}
+
+/// Stores one cell of a row as the reader fetched it; false for a date-time text that is no
+/// date-time and for a number outside DateTimeRange.
+bool storeCell(const RowBatchReader::Batch &batch, const RowBatchReader::Cell &cell,
+               StorageClass storage, MemoryTable &out, qsizetype row, int col,
+               std::vector<QChar> &buffer)
+{
+    using Cell = RowBatchReader::Cell;
+    switch (cell.kind) {
+    case Cell::Null:
         out.setNull(row, col); // an AutoInc column is filled by appendRow()
         return true;
-    }
-    switch (storage) {
-    case StorageClass::Int:
-        out.setInt(row, col, sqlite3_column_int64(s, col));
-        return true;
-    case StorageClass::Float:
-        out.setFloat(row, col, sqlite3_column_double(s, col));
-        return true;
-    case StorageClass::DateTime: {
-        if (type == SQLITE_INTEGER) {
-            // Any 64-bit number can stand in a date column; only the range is a date.
-            const qint64 msecs = sqlite3_column_int64(s, col);
-            if (!DateTimeRange::contains(msecs))
-                return false;
-            out.setDateTimeMsecs(row, col, msecs);
+    case Cell::Int:
+        if (storage != StorageClass::DateTime) {
+            out.setInt(row, col, cell.value);
             return true;
         }
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
-        const auto msecs = DateTimeText::parse(QByteArrayView(text, sqlite3_column_bytes(s, col)));
+        // Any 64-bit number can stand in a date column; only the range is a date.
+        if (!DateTimeRange::contains(cell.value))
+            return false;
+        out.setDateTimeMsecs(row, col, cell.value);
+        return true;
+    case Cell::Float:
+        out.setFloat(row, col, batch.floatAt(cell));
+        return true;
+    case Cell::Bytes:
+        break;
+    }
+    const char *text = batch.bytesAt(cell);
+    const auto bytes = static_cast<qsizetype>(cell.size);
+    if (storage == StorageClass::Bytes) {
+        out.setBytes(row, col, QByteArrayView(text, bytes));
+        return true;
+    }
+    if (storage == StorageClass::DateTime) {
+        const auto msecs = DateTimeText::parse(QByteArrayView(text, bytes));
         if (!msecs)
             return false;
         out.setDateTimeMsecs(row, col, *msecs);
         return true;
     }
-    case StorageClass::Text: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
-        const int bytes = sqlite3_column_bytes(s, col);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
-                                                         QStringConverter::Flag::ConvertInitialBom);
-        const auto needed = static_cast<size_t>(decoder.requiredSpace(bytes));
-        if (buffer.size() < needed)
-            buffer.resize(needed);
-        const QChar *end = decoder.appendToBuffer(buffer.data(), QByteArrayView(text, bytes));
-        out.setText(row, col, QStringView(buffer.data(), end - buffer.data()));
+    if (isAscii(text, bytes)) {
+        // Most texts are plain ASCII: widened without a decoder.
+        if (buffer.size() < size_t(bytes))
+            buffer.resize(size_t(bytes));
+        std::transform(text, text + bytes, buffer.begin(),
+                       [](char c) { return QChar(char16_t(uchar(c))); });
+        out.setText(row, col, QStringView(buffer.data(), bytes));
         return true;
     }
-    case StorageClass::Bytes: {
-        const void *blob = sqlite3_column_blob(s, col);
-        out.setBytes(row, col,
-                     QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(s, col)));
-        return true;
-    }
-    case StorageClass::None:
-        break;
-    }
-    out.setNull(row, col);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+    const auto needed = static_cast<size_t>(decoder.requiredSpace(bytes));
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    const QChar *end = decoder.appendToBuffer(buffer.data(), QByteArrayView(text, bytes));
+    out.setText(row, col, QStringView(buffer.data(), end - buffer.data()));
     return true;
 }
 
@@ -548,31 +559,36 @@ bool TableFile::read(const QString &path, const QString &table, MemoryTable &out
     out.setFields(std::move(*fields));
     out.reserveRows(static_cast<size_t>(rows));
 
-    sqlite3_stmt *s = select.get();
+    // The engine decodes the next rows on a thread of its own while these are stored.
+    RowBatchReader reader(select.get(), storage);
     std::vector<QChar> buffer;
     qint64 bytesSinceProgress = 0;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const qsizetype row = out.appendRow();
-        for (int col = 0; col < out.fieldCount(); ++col) {
-            if (!readCell(s, col, storage[static_cast<size_t>(col)], out, row, buffer)) {
-                const QString message = tr("Row %1 of %2 holds an invalid date-time in column %3.")
-                                            .arg(row + 1)
-                                            .arg(table, out.field(col).name);
-                out.setFields({});
-                return fail(errorText, message);
+    while (const RowBatchReader::Batch *batch = reader.next()) {
+        for (qsizetype r = 0; r < batch->rows; ++r) {
+            const qsizetype row = out.appendRow();
+            for (int col = 0; col < out.fieldCount(); ++col) {
+                if (!storeCell(*batch, batch->cell(r, col), storage[static_cast<size_t>(col)], out,
+                               row, col, buffer)) {
+                    const QString message =
+                        tr("Row %1 of %2 holds an invalid date-time in column %3.")
+                            .arg(row + 1)
+                            .arg(table, out.field(col).name);
+                    out.setFields({});
+                    return fail(errorText, message);
+                }
             }
-            bytesSinceProgress += sqlite3_column_bytes(s, col);
-        }
-        // Wide rows report by the bytes read, so a stop is seen within a few MB of work.
-        if (out.rowCount() % kProgressInterval != 0 && bytesSinceProgress < kProgressBytes)
-            continue;
-        bytesSinceProgress = 0;
-        if (progress && !progress(out.rowCount())) {
-            out.setFields({});
-            return fail(errorText, tr("Reading %1 was cancelled.").arg(table));
+            bytesSinceProgress += batch->weights[static_cast<size_t>(r)];
+            // Wide rows report by the bytes read, so a stop is seen within a few MB of work.
+            if (out.rowCount() % kProgressInterval != 0 && bytesSinceProgress < kProgressBytes)
+                continue;
+            bytesSinceProgress = 0;
+            if (progress && !progress(out.rowCount())) {
+                out.setFields({});
+                return fail(errorText, tr("Reading %1 was cancelled.").arg(table));
+            }
         }
     }
+    const int rc = reader.resultCode();
     if (rc != SQLITE_DONE) {
         const qsizetype failedRow = out.rowCount() + 1;
         out.setFields({});

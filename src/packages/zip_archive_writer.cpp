@@ -1,7 +1,7 @@
 #include "packages/zip_archive_writer.h"
 
 #include "core/pending_file.h"
-#include "packages/parallel_deflater.h"
+#include "core/parallel_deflater.h"
 
 #include <QDir>
 #include <QFile>

@@ -43,8 +43,8 @@ TEST_F(XlsxWorkbookWriterTest, OpenpyxlReadsEveryValueStyleAndWidth)
     ASSERT_EQ(books->size(), 1);
     const QJsonObject book = (*books)[0].toObject();
     ReadTolerance tolerance;
-    tolerance.relativeNumber = 0;     // numbers are written with every digit they need
-    tolerance.dateDays = 1e-8;        // openpyxl turns serials into date-times and back
+    tolerance.relativeNumber = 0; // numbers are written with every digit they need
+    tolerance.dateDays = 1e-8;    // openpyxl turns serials into date-times and back
     tolerance.emptyTextIsBlank = true;
     expectBookMatches(book, sheets, tolerance);
 
@@ -108,6 +108,61 @@ json.dump([unescape(t) for t in texts("xl/worksheets/sheet1.xml", "c")] +
     ASSERT_TRUE(books.has_value()) << error.toStdString();
     EXPECT_EQ((*books)[0].toObject()["sheets"].toArray()[0].toObject()["name"].toString(),
               QStringLiteral("A&B <1>"));
+}
+
+// Sheets larger than a deflate block: their rows are deflated in blocks while they are written
+// and joined with the head and tail deflated at save. Python's zip reader checks every CRC; the
+// widths in the head and the last rows must come back.
+TEST_F(XlsxWorkbookWriterTest, SheetsOfManyDeflateBlocksReadBackWhole)
+{
+    constexpr char reader[] = R"(
+import json, sys, zipfile
+import xml.etree.ElementTree as ET
+m = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+out = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    for name in ("xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"):
+        info = z.getinfo(name)
+        root = ET.fromstring(z.read(name))
+        rows = root.findall(f"{m}sheetData/{m}row")
+        last = ["".join(c.itertext()) for c in rows[-1]]
+        widths = [float(c.get("width")) for c in root.iter(f"{m}col")]
+        out.append({"rows": len(rows), "last": last, "widths": widths,
+                    "ref": root.find(f"{m}dimension").get("ref"),
+                    "size": info.file_size, "method": info.compress_type})
+json.dump(out, sys.stdout)
+)";
+    constexpr int kRows = 40000; // about 3 MB of XML in the first sheet
+    const QString file = dir.filePath(QStringLiteral("large.xlsx"));
+    XlsxWorkbookWriter writer;
+    ASSERT_TRUE(writer.addSheet(QStringLiteral("First")));
+    for (int row = 0; row < kRows; ++row) {
+        ASSERT_TRUE(writer.writeNumber(row, 0, row * 1.25));
+        ASSERT_TRUE(writer.writeText(row, 1, QStringLiteral("text %1 <&>").arg(row * 7919)));
+    }
+    ASSERT_TRUE(writer.addSheet(QStringLiteral("Second")));
+    ASSERT_TRUE(writer.writeText(0, 2, QStringLiteral("only cell")));
+    ASSERT_TRUE(writer.save(file)) << writer.errorString().toStdString();
+
+    const ExternalTool::Run run =
+        ExternalTool::run(PythonWorkbookReader::interpreterWith("openpyxl"), {"-c", reader, file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray sheets = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject first = sheets[0].toObject();
+    EXPECT_EQ(first["rows"].toInt(), kRows);
+    EXPECT_EQ(first["last"].toArray(),
+              QJsonArray({QStringLiteral("49998.75"),
+                          QStringLiteral("text %1 <&>").arg((kRows - 1) * 7919)}));
+    EXPECT_EQ(first["ref"].toString(), QStringLiteral("A1:B40000"));
+    EXPECT_EQ(first["widths"].toArray().size(), 2);
+    EXPECT_GT(first["size"].toDouble(), 3.0 * (1 << 20));
+    EXPECT_EQ(first["method"].toInt(), 8) << "deflated";
+    const QJsonObject second = sheets[1].toObject();
+    EXPECT_EQ(second["rows"].toInt(), 1);
+    EXPECT_EQ(second["last"].toArray(), QJsonArray({QStringLiteral("only cell")}));
+    EXPECT_EQ(second["ref"].toString(), QStringLiteral("C1"));
 }
 
 } // namespace

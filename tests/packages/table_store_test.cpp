@@ -137,18 +137,23 @@ void copyWithEncoding(const QString &from, const QString &to, const char *encodi
     sqlite3 *dst = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &src), SQLITE_OK);
     ASSERT_EQ(sqlite3_open(QFile::encodeName(to).constData(), &dst), SQLITE_OK);
-    exec(dst, QByteArray("PRAGMA encoding = '") .append(encoding).append("'").constData());
+    exec(dst, QByteArray("PRAGMA encoding = '").append(encoding).append("'").constData());
     for (const char *pragma : {"application_id", "user_version"}) {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(src, QByteArray("PRAGMA ").append(pragma).constData(), -1, &s, nullptr);
         ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        exec(dst, QByteArray("PRAGMA ").append(pragma).append('=')
-                      .append(QByteArray::number(sqlite3_column_int64(s, 0))).constData());
+        exec(dst, QByteArray("PRAGMA ")
+                      .append(pragma)
+                      .append('=')
+                      .append(QByteArray::number(sqlite3_column_int64(s, 0)))
+                      .constData());
         sqlite3_finalize(s);
     }
     sqlite3_stmt *schema = nullptr;
-    sqlite3_prepare_v2(src, "SELECT name, sql, type FROM sqlite_schema WHERE sql IS NOT NULL "
-                            "ORDER BY type = 'index'", -1, &schema, nullptr);
+    sqlite3_prepare_v2(src,
+                       "SELECT name, sql, type FROM sqlite_schema WHERE sql IS NOT NULL "
+                       "ORDER BY type = 'index'",
+                       -1, &schema, nullptr);
     while (sqlite3_step(schema) == SQLITE_ROW) {
         const QByteArray name = reinterpret_cast<const char *>(sqlite3_column_text(schema, 0));
         exec(dst, reinterpret_cast<const char *>(sqlite3_column_text(schema, 1)));
@@ -853,6 +858,48 @@ TEST(TableStore, DateTimesBeyondTheYearsMinus9999To9999AreRefusedOrReadAsNumbers
         EXPECT_EQ(result.intValue(0, col), std::numeric_limits<qint64>::min());
         EXPECT_EQ(result.intValue(1, col), std::numeric_limits<qint64>::max());
     }
+}
+
+// Rows are read in batches (by count, and by bytes for wide rows) on a second thread: every value
+// comes back in rowid order, and a bad value in a later batch names its own row.
+TEST(TableStore, RowsOfManyBatchesComeBackInOrderWithTheirFaults)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable source;
+    source.setFields(
+        {FieldDef::of("id", FieldType::Integer), FieldDef::of("name", FieldType::WideString, 30),
+         FieldDef::of("ratio", FieldType::Float), FieldDef::of("stamp", FieldType::DateTime),
+         FieldDef::of("picture", FieldType::Blob)});
+    constexpr int kRows = 9000;
+    for (int r = 0; r < kRows; ++r) {
+        const qsizetype i = source.appendRow();
+        source.setInt(i, 0, r);
+        if (r % 7 != 0)
+            source.setText(i, 1,
+                           (r % 3 ? QStringLiteral("row %1") : QStringLiteral("Zoë %1 😀")).arg(r));
+        source.setFloat(i, 2, r / 7.0);
+        source.setDateTimeMsecs(i, 3, msecs(2024, 1, 1) + r * 1001);
+        // Ten wide rows in the middle fill batches by their bytes.
+        source.setBytes(i, 4, QByteArray(r >= 5000 && r < 5010 ? 1 << 20 : 3, char(r)));
+    }
+    ASSERT_TRUE(store->createTableFrom("ds1", source));
+    MemoryTable read;
+    const auto opened = store->openTable("ds1", read);
+    ASSERT_TRUE(opened) << opened.errorText.toStdString();
+    expectSameValues(source, read);
+
+    MemoryTable dates;
+    dates.setFields({FieldDef::of("d", FieldType::Date)});
+    for (int r = 0; r < kRows; ++r)
+        dates.setDateTimeMsecs(dates.appendRow(), 0,
+                               r == 6000 ? DateTimeRange::kLastMsecs + 1 : msecs(2000, 1, 1));
+    ASSERT_TRUE(store->createTableFrom("ds2", dates));
+    const auto refused = store->openTable("ds2", read);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.errorText.toStdString(),
+              "Table ds2: Row 6001 of ds2 holds an invalid date-time in column d.");
+    EXPECT_EQ(read.rowCount(), 0);
 }
 
 TEST(TableStore, LocalSqlReadsTableFilesStoredInUtf16)

@@ -1,4 +1,4 @@
-#include "packages/parallel_deflater.h"
+#include "core/parallel_deflater.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -447,12 +447,24 @@ void XlsxWorkbookWriter::beginCell(int row, int col, CellStyle style)
         appendInt(buffer_, row + 1);
         buffer_.append("\">");
         openRow_ = row;
+        openCol_ = -1;
     }
-    buffer_.append("<c r=\"");
-    appendCellRef(buffer_, row, col);
-    buffer_.append("\" s=\"");
-    appendInt(buffer_, styleIndex(style));
-    buffer_.append('"');
+    // A cell right after the previous one goes without its reference (readers count it on):
+    // references, a new number in every cell, cost more than half the deflating and the size.
+    if (col == openCol_ + 1) {
+        buffer_.append("<c");
+    } else {
+        buffer_.append("<c r=\"");
+        appendCellRef(buffer_, row, col);
+        buffer_.append('"');
+    }
+    openCol_ = col;
+    // The plain look is the default format's, which needs no index.
+    if (style != CellStyle::Normal) {
+        buffer_.append(" s=\"");
+        appendInt(buffer_, styleIndex(style));
+        buffer_.append('"');
+    }
 }
 
 bool XlsxWorkbookWriter::flushRows(bool last)

@@ -21,7 +21,8 @@ namespace rowcrate
  * stream and writes the archive through a PendingFile. Numbers are written with the digits that
  * read back exactly (NumberText) and in the same notation whatever the C library's locale; texts
  * are inline strings, characters XML cannot carry as _xHHHH_ escapes. An empty text is stored as a
- * blank cell.
+ * blank cell. A cell that follows the previous one of its row carries no reference, and a plain
+ * cell no style index (the default format is the plain look).
  */
 class XlsxWorkbookWriter final : public WorkbookWriter
 {
@@ -57,6 +58,7 @@ class XlsxWorkbookWriter final : public WorkbookWriter
     std::vector<std::unique_ptr<SheetRows>> rows_;
     QByteArray buffer_; ///< XML of the current sheet not yet deflated
     int openRow_ = -1;  ///< row whose element is open in the current sheet, -1 when none
+    int openCol_ = -1;  ///< column of the open row's last cell
 };
 
 } // namespace rowcrate

@@ -4,9 +4,9 @@
 #include "core/parallel_deflater.h"
 #include "core/pending_file.h"
 #include "output/xlsx_comment_parts.h"
+#include "output/xlsx_sheet_part.h"
 #include "output/xlsx_xml_text.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +27,6 @@ namespace
 {
 
 constexpr qsizetype FlushBytes = qsizetype(1) << 20;
-constexpr int SheetLevel = 6;
 
 constexpr char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr char MainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -223,141 +221,6 @@ QByteArray styles()
     return out;
 }
 
-/// Raw deflate data of bytes; `last` ends the stream, else it ends on a byte boundary so
-/// another stream may follow it.
-ParallelDeflater::Result deflateBytes(const QByteArray &bytes, bool last, QByteArray &out)
-{
-    QBuffer target(&out);
-    target.open(QIODevice::WriteOnly);
-    ParallelDeflater deflater(target, SheetLevel, 1);
-    deflater.write(bytes);
-    return deflater.finish(last);
-}
-
-/// A sheet part for the archive, deflated already: its head (extent, view, column widths), the
-/// rows deflated while they were written, and its tail, each a deflate stream of its own that
-/// joined make one. libzip takes it as it is (its stat says so).
-class SheetPart
-{
-  public:
-    SheetPart(const QByteArray &head, const QString &rowsFile, const ParallelDeflater::Result &rows,
-              const QByteArray &tail)
-        : rows_(rowsFile)
-    {
-        zip_error_init(&error_);
-        const ParallelDeflater::Result first = deflateBytes(head, false, head_);
-        const ParallelDeflater::Result last = deflateBytes(tail, true, tail_);
-        ok_ = first.ok && last.ok && rows.ok;
-        size_ = first.size + rows.size + last.size;
-        compressedSize_ = head_.size() + rows.compressedSize + tail_.size();
-        crc_ = quint32(crc32_combine(crc32_combine(first.crc, rows.crc, z_off_t(rows.size)),
-                                     last.crc, z_off_t(last.size)));
-    }
-    ~SheetPart() { zip_error_fini(&error_); }
-
-    bool isOk() const { return ok_; }
-
-    static zip_int64_t callback(void *state, void *data, zip_uint64_t length,
-                                zip_source_cmd_t command)
-    {
-        return static_cast<SheetPart *>(state)->handle(data, length, command);
-    }
-
-  private:
-    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
-    {
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            part_ = 0;
-            offset_ = 0;
-            if (!rows_.open(QIODevice::ReadOnly)) {
-                zip_error_set(&error_, ZIP_ER_OPEN, 0);
-                return -1;
-            }
-            return 0;
-        case ZIP_SOURCE_READ:
-            return read(static_cast<char *>(data), qint64(length));
-        case ZIP_SOURCE_CLOSE:
-            rows_.close();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *stat = static_cast<zip_stat_t *>(data);
-            zip_stat_init(stat);
-            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-            stat->size = zip_uint64_t(size_);
-            stat->comp_size = zip_uint64_t(compressedSize_);
-            stat->comp_method = ZIP_CM_DEFLATE;
-            stat->crc = crc_;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
-            if (length < sizeof(zip_file_attributes_t)) {
-                zip_error_set(&error_, ZIP_ER_INVAL, 0);
-                return -1;
-            }
-            // What libzip's own deflating at the normal level reports.
-            auto *attributes = static_cast<zip_file_attributes_t *>(data);
-            attributes->valid |=
-                ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
-            attributes->version_needed = 20;
-            attributes->general_purpose_bit_flags = 0;
-            attributes->general_purpose_bit_mask = 0x0006;
-            return sizeof(*attributes);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error_, data, length);
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-        default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
-    }
-
-    zip_int64_t read(char *data, qint64 length)
-    {
-        qint64 done = 0;
-        while (done < length && part_ < 3) {
-            if (part_ == 1) {
-                const qint64 got = rows_.read(data + done, length - done);
-                if (got < 0) {
-                    zip_error_set(&error_, ZIP_ER_READ, 0);
-                    return -1;
-                }
-                done += got;
-                if (got == 0)
-                    ++part_;
-                continue;
-            }
-            const QByteArray &bytes = part_ == 0 ? head_ : tail_;
-            const qint64 n = std::min<qint64>(length - done, bytes.size() - offset_);
-            std::memcpy(data + done, bytes.constData() + offset_, size_t(n));
-            done += n;
-            offset_ += n;
-            if (offset_ == bytes.size()) {
-                ++part_;
-                offset_ = 0;
-            }
-        }
-        return done;
-    }
-
-    QByteArray head_; ///< deflated
-    QFile rows_;
-    QByteArray tail_; ///< deflated
-    bool ok_ = false;
-    qint64 size_ = 0;
-    qint64 compressedSize_ = 0;
-    quint32 crc_ = 0;
-    int part_ = 0;
-    qint64 offset_ = 0;
-    zip_error_t error_;
-};
-
 constexpr char SheetTail[] = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
                              "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
 
@@ -430,7 +293,7 @@ bool XlsxWorkbookWriter::beginSheet(const QString &name)
     if (!rows->file.open())
         return fail(
             QStringLiteral("Cannot create a temporary file: %1").arg(rows->file.errorString()));
-    rows->deflater = std::make_unique<ParallelDeflater>(rows->file, SheetLevel);
+    rows->deflater = std::make_unique<ParallelDeflater>(rows->file, XlsxSheetPart::kLevel);
     rows_.push_back(std::move(rows));
     buffer_.resize(0);
     buffer_.reserve(FlushBytes + FlushBytes / 8);
@@ -575,7 +438,7 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
              XlsxCommentParts::parts(sheet, sheets()[size_t(sheet)].comments, nextShapeBlock))
             parts.emplace_back(std::move(part.name), std::move(part.bytes));
     }
-    std::vector<std::unique_ptr<SheetPart>> sheetParts;
+    std::vector<std::unique_ptr<XlsxSheetPart>> sheetParts;
     const auto add = [&](const QString &name, zip_source_t *source) {
         if (!source)
             return false;
@@ -597,15 +460,15 @@ bool XlsxWorkbookWriter::writeArchive(const QString &archivePath)
     for (int i = 0; i < count; ++i) {
         const SheetRows &rows = *rows_[size_t(i)];
         sheetParts.push_back(
-            std::make_unique<SheetPart>(sheetHead(i), rows.file.fileName(), rows.deflated,
-                                        sheetTail(!sheets()[size_t(i)].comments.empty())));
+            std::make_unique<XlsxSheetPart>(sheetHead(i), rows.file.fileName(), rows.deflated,
+                                            sheetTail(!sheets()[size_t(i)].comments.empty())));
         const QString name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
         if (!sheetParts.back()->isOk()) {
             zip_discard(archive);
             return fail(
                 QStringLiteral("Cannot add %1 to the workbook: compressing failed").arg(name));
         }
-        if (!add(name, zip_source_function(archive, &SheetPart::callback, sheetParts.back().get())))
+        if (!add(name, sheetParts.back()->source(archive)))
             return failed(QStringLiteral("Cannot add %1 to the workbook").arg(name));
     }
     // Deflating a large sheet takes a while: the progress hears it and may stop it.

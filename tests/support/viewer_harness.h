@@ -7,6 +7,7 @@
 #include "app/widgets/package_open_controller.h"
 #include "core/settings_store.h"
 #include "core/shell_helpers.h"
+#include "core/temp_file_list.h"
 #include "packages/package_writer.h"
 #include "packages/table_store.h"
 #include "query/data_set_table_model.h"
@@ -82,7 +83,8 @@ class ViewerHarness : public ::testing::Test
         query.settings = &store;
         query.messages = &messages;
         query.lexer = &lexer;
-        query.registerTempFile = [](const QString &) {};
+        // Files the viewer hands to the desktop go when the test ends, as they go at exit.
+        query.registerTempFile = [this](const QString &file) { m_tempFiles.addTempFile(file); };
         query.linkOpener = &linkOpener;
         factory = std::make_unique<QueryWindow::Factory>(query);
     }
@@ -142,6 +144,7 @@ class ViewerHarness : public ::testing::Test
     }
 
     QTemporaryDir m_dir;
+    TempFileList m_tempFiles;
     SettingsStore store{m_dir.filePath(QStringLiteral("settings.ini"))};
     FakeMessageService messages;
     FakeQuestionService questions;

@@ -135,7 +135,8 @@ ask() {
 # field NAME ANSWER: the value of NAME=... in a probe answer.
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
-# step NAME ANSWER: stops the run when the probe did not see the frame.
+# step NAME ANSWER [plain]: stops the run when the probe did not see the frame, or saw it blank
+# (two colours at most) where content was expected; "plain" accepts a blank frame.
 check() {
     if [[ "$2" != ok* ]]; then
         echo "screen_bench: $1: $2" >&2
@@ -144,7 +145,7 @@ check() {
     fi
     local colors
     colors=$(field colors "$2")
-    if [[ -n "$colors" && "$colors" -le 2 ]]; then
+    if [[ -z "${3:-}" && -n "$colors" && "$colors" -le 2 ]]; then
         echo "screen_bench: $1: the frame is blank ($2)" >&2
         exit 1
     fi
@@ -340,7 +341,8 @@ session_1m() {
     sleep 0.3
     check "close" "$(ask "key ctrl+w")"
     answer=$(ask 'frame "tabwidget pgcMain count=0 " 60000')
-    check "close" "$answer"
+    # With no query window left the tab area is empty: one background colour and a frame.
+    check "close" "$answer" plain
     result "close the query window" "$(frame_seconds "$answer")" - "" "$(rss)"
     stop_viewer
 }

@@ -15,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace rowcrate
 {
@@ -154,9 +153,6 @@ TableStore::Result TableStore::openDatabase()
     QString error;
     if (!db->openMemory(&error))
         return fail(error);
-    // Large sorts (GROUP BY, ORDER BY) hand their runs to helper threads, one per core.
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    db->exec(("PRAGMA threads=" + QByteArray::number(cores)).constData(), nullptr);
     m_db = std::move(db);
     rescanFolder();
     return {true, {}};

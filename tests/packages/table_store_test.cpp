@@ -902,6 +902,46 @@ TEST(TableStore, RowsOfManyBatchesComeBackInOrderWithTheirFaults)
     EXPECT_EQ(read.rowCount(), 0);
 }
 
+// Local SQL gives what the plain engine gives on the same file, down to the last bit of a sum over
+// groups large enough for the sorter to spill: a sorter on several threads feeds tied rows in
+// another order, and a floating-point sum then differs in its last digits.
+TEST(TableStore, LocalSqlSumsOverLargeGroupsLikeThePlainEngine)
+{
+    auto store = TableStore::create();
+    ASSERT_TRUE(store);
+    MemoryTable source;
+    source.setFields({FieldDef::of("k", FieldType::Integer), FieldDef::of("x", FieldType::Float)});
+    std::mt19937_64 random(7);
+    for (int r = 0; r < 400000; ++r) {
+        const qsizetype i = source.appendRow();
+        source.setInt(i, 0, r % 3);
+        source.setFloat(i, 1, double(random() % 1000000) / 1000.0 + 0.1);
+    }
+    ASSERT_TRUE(store->createTableFrom("ds1", source));
+    const char *sql = "SELECT k, sum(x) FROM ds1 GROUP BY k ORDER BY k";
+    MemoryTable local;
+    const auto ran = store->openQuery(QString::fromLatin1(sql), local);
+    ASSERT_TRUE(ran) << ran.errorText.toStdString();
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store->tablePath("ds1")).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK);
+    qsizetype row = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ASSERT_LT(row, local.rowCount());
+        EXPECT_EQ(local.intValue(row, 0), sqlite3_column_int64(s, 0));
+        EXPECT_EQ(local.floatValue(row, 1), sqlite3_column_double(s, 1)) << "group " << row;
+        ++row;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(local.rowCount(), 3);
+}
+
 TEST(TableStore, LocalSqlReadsTableFilesStoredInUtf16)
 {
     for (const char *encoding : {"UTF-16le", "UTF-16be"}) {

@@ -15,18 +15,22 @@ namespace rowcrate
 namespace
 {
 
-/// Opens the marker without following a link planted in its place.
-int openMarker(const QString &folder, int flags)
+QByteArray markerPath(const QString &folder, const char *suffix = "")
 {
-    const QByteArray path =
-        QFile::encodeName(QDir(folder).filePath(QLatin1String(TableFolderLock::kMarkerName)));
+    return QFile::encodeName(QDir(folder).filePath(QLatin1String(TableFolderLock::kMarkerName))) +
+           suffix;
+}
+
+/// Opens a file without following a link planted in its place.
+int openNoFollow(const QByteArray &path, int flags)
+{
     return ::open(path.constData(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 /// True when no live process holds the marker's lock.
 bool abandoned(const QString &folder)
 {
-    const int fd = openMarker(folder, 0);
+    const int fd = openNoFollow(markerPath(folder), 0);
     if (fd < 0)
         return false;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -42,12 +46,20 @@ TableFolderLock::~TableFolderLock()
         ::close(m_fd);
 }
 
+// The marker is locked under a name of its own and only then linked in under the name others
+// look for: a starting process that found it unlocked, even for a moment, would take the live
+// folder for abandoned and delete it.
 bool TableFolderLock::claim(const QString &folder)
 {
-    const int fd = openMarker(folder, O_CREAT | O_EXCL);
+    const QByteArray pending = markerPath(folder, ".new");
+    const QByteArray marker = markerPath(folder);
+    const int fd = openNoFollow(pending, O_CREAT | O_EXCL);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool marked =
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::link(pending.constData(), marker.constData()) == 0;
+    ::unlink(pending.constData());
+    if (!marked) {
         ::close(fd);
         return false;
     }

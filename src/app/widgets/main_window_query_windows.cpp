@@ -6,6 +6,7 @@
 #include "core/message_service.h"
 #include "widgetkit/query_window_base.h"
 #include "widgetkit/query_window_factory.h"
+#include "widgetkit/tab_data_sets.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -79,15 +80,7 @@ void MainWindow::packageOpened(const QString &fileName)
 
 QueryWindowBase *MainWindow::queryWindowAt(int index) const
 {
-    QWidget *page = m_pages->widget(index);
-    if (!page)
-        return nullptr;
-    // The tab's first control, when it is a query window.
-    for (QObject *child : page->children()) {
-        if (auto *widget = qobject_cast<QWidget *>(child))
-            return qobject_cast<QueryWindowBase *>(widget);
-    }
-    return nullptr;
+    return TabDataSets(m_pages).queryWindow(index + 1);
 }
 
 QueryWindowBase *MainWindow::activeQueryWindow() const

@@ -5,6 +5,7 @@
 #include "packages/row_batch_reader.h"
 #include "packages/sqlite_connection.h"
 #include "packages/table_file_writer.h"
+#include "packages/work_budget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,33 +38,6 @@ bool fail(QString *errorText, const QString &message)
         *errorText = message;
     return false;
 }
-
-/// Stops a statement that runs far longer than any scan of a file of that size
-/// can, which is what a damaged page graph would cause.
-class WorkBudget
-{
-  public:
-    static constexpr int kOpsPerCall = 4096;
-
-    WorkBudget(sqlite3 *db, qint64 fileSize) : m_db(db)
-    {
-        // A row costs a few operations per column and at least a byte per
-        // column in the file; 32 operations per byte leaves a wide margin.
-        m_callsLeft = (fileSize * 32 + (qint64(1) << 24)) / kOpsPerCall;
-        sqlite3_progress_handler(m_db, kOpsPerCall, &WorkBudget::tick, this);
-    }
-    ~WorkBudget() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
-    bool exhausted() const { return m_callsLeft < 0; }
-
-  private:
-    static int tick(void *self)
-    {
-        return --static_cast<WorkBudget *>(self)->m_callsLeft < 0 ? 1 : 0;
-    }
-
-    sqlite3 *m_db;
-    qint64 m_callsLeft;
-};
 
 QByteArray schemaPrefix(const QString &schema)
 {

@@ -64,14 +64,8 @@ ShellError SystemDesktopShell::checkLocalPath(const QString &path)
     return ShellError::None;
 }
 
-ShellError SystemDesktopShell::open(const QString &target)
+ShellError SystemDesktopShell::openLocal(const QString &path)
 {
-    if (hasUrlScheme(target)) {
-        const QUrl url(target);
-        if (!url.isLocalFile())
-            return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
-    }
-    const QString path = hasUrlScheme(target) ? QUrl(target).toLocalFile() : target;
     const ShellError problem = checkLocalPath(path);
     if (problem != ShellError::None)
         return problem;
@@ -81,16 +75,21 @@ ShellError SystemDesktopShell::open(const QString &target)
     return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
 }
 
+ShellError SystemDesktopShell::open(const QString &target)
+{
+    if (hasUrlScheme(target)) {
+        const QUrl url(target);
+        if (!url.isLocalFile())
+            return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
+    }
+    const QString path = hasUrlScheme(target) ? QUrl(target).toLocalFile() : target;
+    return openLocal(path);
+}
+
 ShellError SystemDesktopShell::explore(const QString &folder)
 {
     const QString path = folder.isEmpty() ? QDir::currentPath() : folder;
-    const ShellError problem = checkLocalPath(path);
-    if (problem != ShellError::None)
-        return problem;
-    if (!hasAssociatedProgram(path))
-        return ShellError::NoAssociation;
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return QDesktopServices::openUrl(url) ? ShellError::None : ShellError::NoAssociation;
+    return openLocal(path);
 }
 
 } // namespace rowcrate

@@ -25,6 +25,10 @@ class SystemDesktopShell : public DesktopShell
 
     /// The reason a local file or folder cannot be opened as found on disk, or None.
     static ShellError checkLocalPath(const QString &path);
+
+  private:
+    /// Hands an existing local file or folder to the program the desktop has for it.
+    static ShellError openLocal(const QString &path);
 };
 
 } // namespace rowcrate
